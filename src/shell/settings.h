@@ -1,0 +1,47 @@
+// The game's switches. Toggles are signed bytes holding +1 or -1, flipped by
+// negation; the fields marked 0/1 are plain bytes.
+#pragma once
+#include <cstdint>
+
+inline constexpr int NUM_KEYS = 19;
+enum key_action {
+  KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_FORWARD, KEY_BACKWARD, KEY_FIRE,
+  KEY_WEAP_SEL, KEY_VIEW, KEY_BOMB_VIEW, KEY_PLANEVIEW, KEY_SLIDE_LEFT,
+  KEY_SLIDE_RIGHT, KEY_OUT_INS, KEY_OUT_HOME, KEY_OUT_PGUP, KEY_OUT_DEL,
+  KEY_OUT_END, KEY_OUT_PGDN
+};
+
+struct settings_type {
+  int8_t obj_rot;
+  int8_t obj_align;
+  int8_t obj_nodraw;
+  int8_t retrace;
+  int8_t walls_bounce;
+  int8_t clouds;
+  int8_t quit_request;
+  int8_t leave_console;
+  uint8_t game_running;  // 0/1
+  int8_t slide;
+  int8_t alter_view;
+  int32_t cd_volume;
+  int8_t no_cd_audio;
+  int8_t wire_frame;
+  uint8_t plane_view;    // 0/1
+  int32_t movie_len;
+  uint8_t shop_pending;  // 0/1
+  int32_t tree_density;
+  uint8_t land_gen_style;  // 1 = "Plasma", 2 = "Rnd Average"
+  int32_t start_money;
+  uint8_t log_file;  // 0/1
+  uint8_t shots;     // 0/1
+  uint8_t key_bindings[NUM_KEYS];
+};
+
+extern settings_type settings;
+
+// Every field to its start-up default.
+void set_default_settings();
+
+// Other switches that live with their owners but are set by commands.
+extern float speed;
+extern int32_t bounce_num;
