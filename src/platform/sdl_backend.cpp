@@ -140,6 +140,13 @@ void mouse_to_driver(int wx, int wy) {
 }
 }  // namespace
 
+namespace {
+bool asked_for(const char* driver) {
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  return wanted && std::strcmp(wanted, driver) == 0;
+}
+}  // namespace
+
 namespace plat {
 bool sdl_init_video(char* error, int error_size) {
   if (video_up) return true;
@@ -151,7 +158,7 @@ bool sdl_init_video(char* error, int error_size) {
   // only someone who asked for one by name gets it.
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (SDL_GetNumVideoDisplays() < 1 || (invisible && !SDL_getenv("SDL_VIDEODRIVER"))) {
+  if (SDL_GetNumVideoDisplays() < 1 || (invisible && !asked_for(driver))) {
     std::snprintf(error, error_size, "no desktop display found: DISPLAY and WAYLAND_DISPLAY lead nowhere");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;

@@ -1,0 +1,52 @@
+// Runs the game binary in a folder of its own and collects what it printed.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tf_test {
+
+struct run_result {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+inline std::filesystem::path make_temp_dir(const std::string& tag) {
+  std::string templ = (std::filesystem::temp_directory_path() / ("tankfall-" + tag + "-XXXXXX")).string();
+  char* made = mkdtemp(templ.data());
+  return made ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+inline void write_file(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// `args` is appended to the binary's path as written (shell words).
+inline run_result run_game(const std::filesystem::path& dir, const std::string& args,
+                           const std::string& env = "") {
+  std::string cmd = "cd '" + dir.string() + "' && " + env + " '" TF_BINARY_DIR "/tankfall' " + args + " 2>&1";
+  run_result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+}  // namespace tf_test
