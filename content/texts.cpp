@@ -1,0 +1,2 @@
+#include "content.hpp"
+namespace content { void make_texts(Content&) {} }
