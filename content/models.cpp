@@ -112,20 +112,20 @@ Mesh tread() {
 }
 
 Mesh track_guard() {
-    Mesh m = box({-3.3, 0, -0.62}, {3.1, 0.14, 0.62}, armour);
-    m.add(hexa({Vec3{3.1, 0, -0.62}, {3.55, -0.42, -0.62}, {3.1, 0.14, -0.62}, {3.6, -0.3, -0.62},
-                {3.1, 0, 0.62}, {3.55, -0.42, 0.62}, {3.1, 0.14, 0.62}, {3.6, -0.3, 0.62}},
+    Mesh m = box({-3.3, 0, -0.66}, {3.1, 0.14, 0.66}, armour);
+    m.add(hexa({Vec3{3.1, 0, -0.66}, {3.55, -0.42, -0.66}, {3.1, 0.14, -0.66}, {3.6, -0.3, -0.66},
+                {3.1, 0, 0.66}, {3.55, -0.42, 0.66}, {3.1, 0.14, 0.66}, {3.6, -0.3, 0.66}},
                armour));
-    m.add(hexa({Vec3{-3.55, -0.25, -0.62}, {-3.3, 0, -0.62}, {-3.58, -0.14, -0.62}, {-3.3, 0.14, -0.62},
-                {-3.55, -0.25, 0.62}, {-3.3, 0, 0.62}, {-3.58, -0.14, 0.62}, {-3.3, 0.14, 0.62}},
+    m.add(hexa({Vec3{-3.55, -0.25, -0.66}, {-3.3, 0, -0.66}, {-3.58, -0.14, -0.66}, {-3.3, 0.14, -0.66},
+                {-3.55, -0.25, 0.66}, {-3.3, 0, 0.66}, {-3.58, -0.14, 0.66}, {-3.3, 0.14, 0.66}},
                armour));
     return m;
 }
 
 Mesh hull() {
     Mesh m = prism({{-3.15, 0.0}, {2.3, 0.0}, {3.35, 0.55}, {3.1, 0.85}, {0.7, 1.6}, {-2.9, 1.6}, {-3.25, 1.1}},
-                   -1.25, 1.25, armour, armour);
-    m.add(box({-2.75, 1.55, -0.8}, {-1.55, 1.68, 0.8}, gunmetal));  // engine grille
+                   -1.18, 1.18, armour, armour);
+    m.add(box({-2.75, 1.5, -0.8}, {-1.55, 1.6, 0.8}, gunmetal));  // engine grille, flush with the roof
     for (int s = -1; s <= 1; s += 2) m.add(box({3.1, 0.64, s * 0.9 - 0.12}, {3.28, 0.82, s * 0.9 + 0.12}, yellow));
     return m;
 }
@@ -254,7 +254,7 @@ Mesh sombrero(double base) {
 }
 // The hat sits on the turret roof when drawn at 1.35 with the tank, and on the
 // driver's head in the car.
-constexpr double HAT_BASE = 2.72;
+constexpr double HAT_BASE = 2.8;
 
 Mesh mobile() {  // faces -z
     Mesh m = box({-0.85, 0.3, -1.5}, {0.85, 0.85, 1.5}, red);
@@ -271,7 +271,7 @@ Mesh mobile() {  // faces -z
             m.add(cylinder(0.33, -0.12, 0.12, 8, rubber), translate(sx * 0.85, 0.33, sz * 0.98) * axis_x());
     for (int s = -1; s <= 1; s += 2) m.add(box({s * 0.55 - 0.12, 0.6, -1.56}, {s * 0.55 + 0.12, 0.78, -1.48}, white));
     // the driver
-    m.add(lathe({{0, 0.85, &blue}, {0.32, 0.85, &blue}, {0.3, 1.8, &white}, {0.12, 2.0, &pink}, {0, 2.0, &pink}}, 8),
+    m.add(lathe({{0, 0.85, &blue}, {0.32, 0.85, &blue}, {0.3, 1.8, &white}, {0.12, 2.2, &pink}, {0, 2.2, &pink}}, 8),
           translate(0, 0, 0.25));
     m.add(sphere(0.33, 8, 5, pink), translate(0, HAT_BASE - 0.33, 0.25));
     return m;
