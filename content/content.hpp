@@ -93,5 +93,7 @@ void make_pictures(Content& out);
 void make_models(Content& out);
 void make_sounds(Content& out);
 void make_texts(Content& out);
+// Pictures of every model and of the assembled tank (needs the models and textures).
+void make_model_previews(Content& out);
 
 }  // namespace content

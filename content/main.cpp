@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     content::Content c;
     content::make_textures(c);
     content::make_pictures(c);
-    if (!preview) {
-        content::make_models(c);
+    content::make_models(c);
+    if (preview) {
+        content::make_model_previews(c);
+    } else {
         content::make_sounds(c);
         content::make_texts(c);
     }
