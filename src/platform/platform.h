@@ -26,6 +26,10 @@ struct platform_options {
 // the file, the line and the problem. Does not open any window.
 int platform_init(const platform_options& opts, std::string& error);
 bool platform_headless();
+const platform_options& platform_opts();
+// Called at every retrace boundary with the time in PIT ticks; the headless
+// sound card mixes its blocks on it.
+void set_retrace_hook(void (*hook)(uint64_t ticks));
 // Closes the window and the audio device; safe to call more than once.
 void platform_shutdown();
 

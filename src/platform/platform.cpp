@@ -1,0 +1,335 @@
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/platform_internal.h"
+#include "platform/script.h"
+
+uint8_t key_down[128];
+
+namespace plat {
+uint8_t screen[SCREEN_BYTES];
+uint8_t palette[256][3];
+int mouse_x = 320, mouse_y = 100, mouse_buttons = 0;
+int mouse_dx = 0, mouse_dy = 0;
+}  // namespace plat
+
+namespace {
+using namespace plat;
+
+// One poll of a status register or clock costs this much virtual time.
+constexpr uint64_t POLL_TICKS = 60;
+// The retrace interval lasts about a tenth of a frame.
+constexpr uint64_t RETRACE_TICKS = PIT_HZ / RETRACE_HZ / 10;
+
+platform_options options;
+bool headless = true;
+bool screen_access = false;
+bool window_open = false;
+bool keyboard_installed = false;
+int video_mode = 3;
+uint8_t text_mem[TEXT_SCREEN_BYTES];
+void (*close_handler)() = nullptr;
+bool close_sent = false;
+void (*retrace_hook)(uint64_t) = nullptr;
+
+uint64_t virtual_ticks = 0;
+uint64_t last_frame = 0;  // index of the last retrace boundary processed
+
+std::vector<script_op> script;
+size_t script_pc = 0;
+int script_wait = 0;
+bool script_running = false;
+
+bool mouse_reset_done = false;
+int mouse_sens[3] = {50, 50, 50};
+bool mouse_cursor = false;
+
+uint64_t frame_start(uint64_t k) { return k * PIT_HZ / RETRACE_HZ; }
+uint64_t frame_of(uint64_t t) { return t * RETRACE_HZ / PIT_HZ; }
+
+void run_script_step() {
+  if (!script_running) return;
+  if (script_wait > 0) script_wait--;
+  while (script_wait == 0 && script_pc < script.size()) {
+    const script_op& op = script[script_pc++];
+    switch (op.kind) {
+      case script_op::WAIT: script_wait = op.a; break;
+      case script_op::PRESS: keyboard_byte(static_cast<uint8_t>(op.a)); break;
+      case script_op::RELEASE: keyboard_byte(static_cast<uint8_t>(op.a | 0x80)); break;
+      case script_op::MOUSE:
+        mouse_dx += op.a * 2 - mouse_x;
+        mouse_dy += op.b - mouse_y;
+        mouse_x = op.a * 2;
+        mouse_y = op.b;
+        break;
+      case script_op::BUTTON: mouse_buttons = op.a; break;
+      case script_op::SNAPSHOT:
+        if (snapshot_png(op.path) != 1)
+          std::fprintf(stderr, "tankfall: could not write snapshot %s\n", op.path.c_str());
+        break;
+      case script_op::QUIT: request_close(); break;
+    }
+  }
+  if (script_wait == 0 && script_pc >= script.size()) request_close();
+}
+
+// Everything that happens at a retrace: the script, the window, the time limit.
+void pass_time(uint64_t now) {
+  uint64_t frame = frame_of(now);
+  if (frame == last_frame) return;
+  for (uint64_t f = last_frame; f < frame; f++) run_script_step();
+  last_frame = frame;
+  if (retrace_hook) retrace_hook(now);
+  if (headless) {
+    if (static_cast<double>(now) > options.max_seconds * PIT_HZ) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "tankfall: headless run stopped after %g virtual seconds (--max-seconds); "
+                   "the game did not finish\n",
+                   options.max_seconds);
+      platform_shutdown();
+      std::exit(3);
+    }
+  } else {
+    sdl_pump();
+    if (window_open) sdl_refresh();
+  }
+}
+
+uint64_t now_ticks() {
+  uint64_t t;
+  if (headless) {
+    virtual_ticks += POLL_TICKS;
+    t = virtual_ticks;
+  } else {
+    t = sdl_ticks();
+  }
+  pass_time(t);
+  return t;
+}
+}  // namespace
+
+void plat::request_close() {
+  if (close_sent) return;
+  close_sent = true;
+  if (close_handler) close_handler();
+}
+
+int platform_init(const platform_options& opts, std::string& error) {
+  options = opts;
+  headless = opts.headless;
+  char cwd[4096];
+  if (!options.audio_out.empty() && options.audio_out[0] != '/' && getcwd(cwd, sizeof cwd))
+    options.audio_out = std::string(cwd) + "/" + options.audio_out;
+  if (!opts.script.empty()) {
+    std::ifstream in(opts.script, std::ios::binary);
+    if (!in) {
+      error = opts.script + ": cannot open the script: " + std::strerror(errno);
+      return -1;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!parse_script(ss.str(), opts.script, script, error)) return -1;
+    // Snapshot files are named relative to where the game was started, even
+    // when it then moves into its data folder.
+    if (getcwd(cwd, sizeof cwd))
+      for (script_op& op : script)
+        if (op.kind == script_op::SNAPSHOT && !op.path.empty() && op.path[0] != '/')
+          op.path = std::string(cwd) + "/" + op.path;
+  }
+  if (opts.max_seconds <= 0) {
+    error = "--max-seconds must be greater than 0";
+    return -1;
+  }
+  return 1;
+}
+
+bool platform_headless() { return headless; }
+const platform_options& platform_opts() { return options; }
+
+void platform_shutdown() {
+  if (!headless) {
+    sdl_close_window();
+    sdl_shutdown();
+  }
+  window_open = false;
+}
+
+void set_retrace_hook(void (*hook)(uint64_t)) { retrace_hook = hook; }
+
+void set_close_handler(void (*handler)()) { close_handler = handler; }
+
+int enable_screen_access() {
+  if (screen_access) return 1;
+  if (!headless) {
+    char err[256];
+    if (!sdl_init_video(err, sizeof err)) {
+      std::fprintf(stdout,
+                   "Tankfall needs a display to open its window, and none could be opened (%s).\n"
+                   "To run without one: tankfall --headless [--script FILE]\n",
+                   err);
+      return -1;
+    }
+  }
+  screen_access = true;
+  return 1;
+}
+
+void disable_screen_access() { screen_access = false; }
+
+void set_video_mode(int mode) {
+  video_mode = mode;
+  if (mode == 19) {
+    std::memset(screen, 0, sizeof screen);
+    if (!headless && !window_open) {
+      window_open = sdl_open_window();
+      if (!window_open)
+        std::fprintf(stdout, "Tankfall could not open its window; run it with --headless instead.\n");
+    }
+  } else if (mode == 3) {
+    if (!headless && window_open) sdl_close_window();
+    window_open = false;
+    std::memset(text_mem, 0, sizeof text_mem);
+  }
+}
+
+uint8_t* graphics_screen() { return screen; }
+uint8_t* text_screen() { return text_mem; }
+
+void read_palette_entry(int index, uint8_t& r, uint8_t& g, uint8_t& b) {
+  const uint8_t* e = palette[index & 255];
+  r = e[0];
+  g = e[1];
+  b = e[2];
+}
+
+void write_palette_entry(int index, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t* e = palette[index & 255];
+  e[0] = r & 63;
+  e[1] = g & 63;
+  e[2] = b & 63;
+}
+
+bool retrace_active() {
+  uint64_t t = now_ticks();
+  return t - frame_start(frame_of(t)) < RETRACE_TICKS;
+}
+
+void wait_retrace(void (*poll)()) {
+  uint64_t t = now_ticks();
+  const uint64_t target = frame_start(frame_of(t) + 1);
+  if (headless) {
+    if (poll)
+      for (uint64_t n = (target - t) / POLL_TICKS; n > 0; n--) poll();
+    virtual_ticks = target;
+    pass_time(target);
+    return;
+  }
+  while ((t = now_ticks()) < target) {
+    if (poll) poll();
+    uint64_t left_ms = (target - t) * 1000 / PIT_HZ;
+    if (left_ms >= 2) sdl_sleep_ms(1);
+  }
+}
+
+void keyboard_install() {
+  if (keyboard_installed) return;
+  keyboard_installed = true;
+  std::memset(key_down, 0, sizeof key_down);
+  script_running = true;  // scripted input starts once the game listens
+}
+
+void keyboard_remove() { keyboard_installed = false; }
+
+void keyboard_byte(uint8_t byte) {
+  if (!keyboard_installed) return;
+  // 0xE0 prefixes the grey keys; it reads as the break code of 96, so the
+  // grey keys land on their keypad twins.
+  if (byte < 128) {
+    if (key_down[byte] == 0) key_down[byte] = 1;
+  } else {
+    uint8_t code = byte - 128;
+    if (key_down[code] == 1) key_down[code] = 0;
+  }
+}
+
+void pump_events() { now_ticks(); }
+
+int mouse_call(int function, int* a, int* b, int* c) {
+  int dummy = 0;
+  if (!a) a = &dummy;
+  if (!b) b = &dummy;
+  if (!c) c = &dummy;
+  pump_events();
+  if (!mouse_reset_done) {
+    mouse_reset_done = true;
+    mouse_x = 320;
+    mouse_y = 100;
+    mouse_dx = mouse_dy = 0;
+    mouse_cursor = false;
+  }
+  switch (function) {
+    case 0:
+      mouse_x = 320;
+      mouse_y = 100;
+      mouse_dx = mouse_dy = 0;
+      mouse_cursor = false;
+      *c = 2;
+      return -1;  // driver installed
+    case 1:
+    case 2:
+      mouse_cursor = function == 1;
+      if (!headless) sdl_show_cursor(mouse_cursor);
+      return 0;
+    case 3:
+      *a = mouse_x;
+      *b = mouse_y;
+      *c = mouse_buttons;
+      return 0;
+    case 11:
+      *c = mouse_buttons;
+      *a = mouse_dx;
+      *b = mouse_dy;
+      mouse_dx = mouse_dy = 0;
+      return 0;
+    case 26:
+      mouse_sens[0] = *a;
+      mouse_sens[1] = *b;
+      mouse_sens[2] = *c;
+      return 0;
+    default: return 0;
+  }
+}
+
+int32_t game_clock() {
+  // The PC's clock ticks 1193180 / 65536 times a second, 5 units a tick.
+  return static_cast<int32_t>((now_ticks() / 65536) * 5);
+}
+
+uint32_t timer_count() { return static_cast<uint32_t>(now_ticks()); }
+
+std::string calendar_time_text() {
+  if (headless) return "Thu Jan  1 00:00:00 1970\n";  // same output every run
+  std::time_t t = std::time(nullptr);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", std::localtime(&t));
+  return buf;
+}
+
+void text_out(const char* text, int colour) {
+  static const int ansi[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  const bool tty = isatty(STDOUT_FILENO);
+  if (tty && colour != 7) std::printf("\x1b[%dm", ansi[colour & 15]);
+  std::fputs(text, stdout);
+  if (tty && colour != 7) std::fputs("\x1b[0m", stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,25 @@
+// What the platform core and the SDL backend share.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace plat {
+extern uint8_t screen[SCREEN_BYTES];
+extern uint8_t palette[256][3];
+extern int mouse_x, mouse_y, mouse_buttons;  // driver units: x 0-639, y 0-199
+extern int mouse_dx, mouse_dy;               // motion since the last read
+
+void request_close();
+
+// SDL backend.
+bool sdl_init_video(char* error, int error_size);
+bool sdl_open_window();
+void sdl_close_window();
+void sdl_shutdown();
+uint64_t sdl_ticks();   // PIT ticks since the backend started
+void sdl_pump();        // turns window events into keyboard bytes, mouse state, close requests
+void sdl_refresh();     // shows the screen through the live palette
+void sdl_sleep_ms(int ms);
+void sdl_show_cursor(bool on);
+}  // namespace plat

@@ -1,0 +1,86 @@
+#include "shell/game.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/commands.h"
+#include "console/console.h"
+#include "core/random.h"
+#include "platform/platform.h"
+#include "render/frame.h"
+#include "shell/command_line.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+
+namespace {
+constexpr int CONSOLE_KEY = 41;
+
+void on_close() { settings.quit_request = 1; }
+
+void stir_random() {
+  const int32_t start = game_clock();
+  while (game_clock() == start) game_rand();
+}
+
+void log_banner() {
+  const std::string when = calendar_time_text();
+  std::string banner = std::string("***************************\n") + PRODUCT_NAME + "\nExecuted: " + when +
+                       "Version: " + VERSION_TEXT + "\n";
+  log_line(banner.c_str());
+}
+}  // namespace
+
+void start_up(int argc, char** argv) {
+  set_close_handler(on_close);
+  stir_random();
+  log_banner();
+  set_default_settings();
+  allocate_frame_buffers();
+  register_commands();
+  parse_command_line(argc, argv);
+
+  console.print("\tInitializing near pointers...", 0);
+  if (enable_screen_access() != 1) fatal_exit("Failed in nearpointer_enable()", -1);
+  console.print("\tInit keyboard...", 0);
+  keyboard_install();
+  console.print("\tSetting mode 0x13...", 0);
+  set_video_mode(19);
+  clear_z_buffer();
+  console.print("\t", 0);
+
+  exec_echo(&console, "exec autoexec.cfg");
+
+  play_clock_base = game_clock();
+  console.print("\t\tType 'exit' to quit\t", 1);
+}
+
+bool run_frame() {
+  if (settings.quit_request == 1) quit_state = 2;  // the window was closed
+  if (quit_state != 0) return false;
+
+  if (key_down[CONSOLE_KEY]) {
+    key_down[CONSOLE_KEY] = 0;
+    modal_start = game_clock();
+    const int result = console.run_console();
+    play_clock_base += game_clock() - modal_start;
+    if (result == 2 || settings.quit_request == 1) {
+      quit_state = 2;
+      return false;
+    }
+  }
+
+  hud_barrel_request = 0;
+  pod_sight_request = 0;
+  cycle_water();
+  present_frame();
+  clear_frame();
+  frame_count++;
+  return true;
+}
+
+void run_game() {
+  while (run_frame()) {
+  }
+  std::memset(graphics_screen(), 0, SCREEN_BYTES);
+  fatal_exit("Normal Termination\n", 0);
+}

@@ -1,0 +1,5 @@
+// The game's global objects, defined in one place so that they are built in
+// this order and destroyed in the reverse one.
+#include "console/console.h"
+
+console_type console;
