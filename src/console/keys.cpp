@@ -13,22 +13,6 @@ const char* const key_action_names[NUM_KEYS] = {
     "KEY_OUT_PGUP",   "KEY_OUT_DEL",     "KEY_OUT_END",   "KEY_OUT_PGDN"};
 
 namespace {
-// Indexed by scan code. The console key (41) and F1 (59) stay nameless so the
-// key menu cannot take them.
-const char* const scan_names[SCAN_NAME_COUNT] = {
-    "",        "Esc",      "1",        "2",       "3",       "4",         "5",
-    "6",       "7",        "8",        "9",       "0",       "-",         "=",
-    "Bksp",    "Tab",      "Q",        "W",       "E",       "R",         "T",
-    "Y",       "U",        "I",        "O",       "P",       "[",         "]",
-    "Enter",   "Ctrl",     "A",        "S",       "D",       "F",         "G",
-    "H",       "J",        "K",        "L",       ";",       "'",         "",
-    "LShift",  "\\",       "Z",        "X",       "C",       "V",         "B",
-    "N",       "M",        ",",        ".",       "/",       "RShift",    "Keypd *",
-    "Alt",     "Space",    "Caps Lock", "",       "F2",      "F3",        "F4",
-    "F5",      "F6",       "F7",       "F8",      "F9",      "F10",       "Num Lock",
-    "Scr Lock", "Home",    "Up",       "PgUp",    "Keypd -", "Left",      "Center",
-    "Right",   "Keypd +",  "End",      "Down",    "PgDn",    "Ins",       "Del"};
-
 bool first_two_words_are(const char* w0, const char* w1, const char* a, const char* b) {
   return std::strcmp(w0, a) == 0 && std::strcmp(w1, b) == 0;
 }
@@ -44,11 +28,6 @@ bool is_own_line(const char* line) {
          first_two_words_are(w0, w1, "cd", "volume");
 }
 }  // namespace
-
-const char* scan_code_name(int scan) {
-  if (scan < 0 || scan >= SCAN_NAME_COUNT) return "";
-  return scan_names[scan];
-}
 
 int key_cmd(console_type* con, const char* line) {
   char action[256];

@@ -2,16 +2,12 @@
 // the rewrite of the game's own lines in "autoexec.cfg".
 #pragma once
 #include "console/console.h"
+#include "platform/key_names.h"  // key_name: the name shown for a scan code
 #include "shell/settings.h"
 
 // The names of key_bindings' entries, in index order; also the words `key`
 // accepts and writes.
 extern const char* const key_action_names[NUM_KEYS];
-
-inline constexpr int SCAN_NAME_COUNT = 84;
-// The name shown for a scan code; "" when the key has none (0, the console
-// key, F1, and codes above 83).
-const char* scan_code_name(int scan);
 
 int key_cmd(console_type* con, const char* line);
 

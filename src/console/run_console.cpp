@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/key_names.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
 
@@ -15,34 +16,8 @@ constexpr int SCAN_RSHIFT = 54;
 constexpr int SCAN_UP = 72;
 constexpr int SCAN_PGUP = 73;
 constexpr int SCAN_PGDN = 81;
-constexpr int TYPED_CODES = 84;  // scan codes 0-83 can type
+constexpr int TYPED_CODES = 84;  // only scan codes 0-83 type
 constexpr int MAX_TYPED_LINE = 255;
-
-// Characters typed by scan code, without and with the right Shift key.
-struct key_run {
-  int first;
-  const char* plain;
-  const char* shifted;
-};
-constexpr key_run key_runs[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'", "ASDFGHJKL:\""},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-char typed_char(int code, bool shifted) {
-  if (code == SCAN_CONSOLE) return shifted ? '~' : 0;
-  if (code == 57) return ' ';
-  if (code == 74) return '-';
-  if (code == 78) return '+';
-  for (const key_run& run : key_runs) {
-    const int len = static_cast<int>(std::strlen(run.plain));
-    if (code >= run.first && code < run.first + len)
-      return (shifted ? run.shifted : run.plain)[code - run.first];
-  }
-  return 0;
-}
 
 void read_palette(uint8_t* pal) {
   for (int i = 0; i < 256; i++) read_palette_entry(i, pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]);
@@ -91,7 +66,7 @@ int console_type::run_console() {
     const bool shifted = key_down[SCAN_RSHIFT] == 1;
     for (int code = 0; code < TYPED_CODES; code++) {
       if (code == SCAN_CONSOLE && !shifted) continue;
-      const char c = typed_char(code, shifted);
+      const char c = key_char(code, shifted);
       if (c && key_down[code] == 1) {
         const char s[2] = {c, 0};
         print(s, 0);
