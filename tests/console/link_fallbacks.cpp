@@ -1,5 +1,6 @@
 // Stand-in for the picture reader, which another folder provides, so these
-// tests link before it exists; the real one, where linked, takes precedence.
+// tests link before it exists. Delete this file once the reader is in the
+// library, so the tests use the real one.
 #include <cstdio>
 
 #include "assets/pcx.h"
