@@ -1,5 +1,7 @@
 // The game's global objects, defined in one place so that they are built in
 // this order and destroyed in the reverse one.
 #include "console/console.h"
+#include "land/land.h"
 
 console_type console;
+land_type land;
