@@ -2,6 +2,8 @@
 // this order and destroyed in the reverse one.
 #include "console/console.h"
 #include "land/land.h"
+#include "sound/sound.h"
 
 console_type console;
+sound_type sound;
 land_type land;
