@@ -56,7 +56,10 @@ void clear_frame() {
 static void stir() { game_rand(); }
 
 void present_frame() {
-  if (settings.retrace == -1) wait_retrace(stir);
+  if (settings.retrace == -1)
+    wait_retrace(stir);
+  else
+    pump_events();  // without the wait, input and time must still move
   std::memcpy(graphics_screen(), double_buffer, SCREEN_BYTES);
 }
 
