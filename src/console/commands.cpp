@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "tanks/tank_commands.h"
 
 namespace {
 void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
@@ -147,27 +148,27 @@ const command_def command_table[] = {
     // 3 obj
     // 4 set_view_size
     {5, "fps", cmd_fps},
-    // 6 view
+    {6, "view", view_cmd},
     // 7 yscale
     {8, "retrace", cmd_retrace},
     // 9 next_tank
     {10, "walls", cmd_walls},
-    // 11 bomb_view
+    {11, "bomb_view", bomb_view_cmd},
     {12, "clouds", cmd_clouds},
-    // 13 cow_mode
+    {13, "cow_mode", cow_mode_cmd},
     // 14 next_weap
     // 15 sound
-    // 16 reset
+    {16, "reset", reset_cmd},
     {17, "exec", cmd_exec},
     {18, "rem", cmd_rem},
-    // 19 set_name
+    {19, "set_name", set_name_cmd},
     // 20 menu
     {21, "bounce_num", cmd_bounce_num},
     {22, "slide", cmd_slide},
     {23, "alter_view", cmd_alter_view},
     {24, "key", key_cmd},
     // 25 cd
-    // 26 give
+    {26, "give", give_cmd},
     // 27 wire_frame
     // 28 ai
     // 29 ammo

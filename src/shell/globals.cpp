@@ -4,6 +4,8 @@
 #include "console/console.h"
 #include "land/land.h"
 #include "sound/sound.h"
+#include "tanks/tank.h"
+#include "tanks/turn_state.h"
 
 console_type console;
 sound_type sound;
@@ -13,3 +15,8 @@ sound_type sound;
 object_type object_table[NUM_OBJECTS];
 wire_object_type wire_object_table[NUM_WIRE_OBJECTS];
 land_type land;
+tank_list_type tank_list;
+team_type teams[NUM_TEAMS];
+int32_t turn_team;
+int32_t team_last_tank[NUM_TEAMS];
+turn_state_type turn_state;
