@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "sound/sound.h"
 
 namespace {
 void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
@@ -156,7 +157,7 @@ const command_def command_table[] = {
     {12, "clouds", cmd_clouds},
     // 13 cow_mode
     // 14 next_weap
-    // 15 sound
+    {15, "sound", sound_cmd},
     // 16 reset
     {17, "exec", cmd_exec},
     {18, "rem", cmd_rem},
