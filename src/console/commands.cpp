@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "sound/sound.h"
 #include "tanks/tank_commands.h"
 
 namespace {
@@ -157,7 +158,7 @@ const command_def command_table[] = {
     {12, "clouds", cmd_clouds},
     {13, "cow_mode", cow_mode_cmd},
     // 14 next_weap
-    // 15 sound
+    {15, "sound", sound_cmd},
     {16, "reset", reset_cmd},
     {17, "exec", cmd_exec},
     {18, "rem", cmd_rem},

@@ -37,7 +37,7 @@ TEST(SoundGame, AudioOutHoldsWhatTheCardPlayed) {
                            tf_test::wav_of(std::vector<uint8_t>(i == 14 ? 2200 : 50, i == 14 ? 178 : 130)));
     tf_test::write_file(data / "autoexec.cfg",
                         "sound irq 5\r\nsound dma 1\r\nsound addr 220\r\nsound type \"SB 16\"\r\nsound init\r\n");
-    tf_test::write_file(dir / "s.txt", "wait 70\ntap Grave\nwait 5\ntype bomb_view\ntap Enter\nwait 70\nquit\n");
+    tf_test::write_file(dir / "s.txt", "wait 70\ntap Grave\nwait 70\ntype bomb_view\ntap Enter\nwait 70\nquit\n");
     const auto r = tf_test::run_game(dir, "--headless --script s.txt --audio-out out.wav --data data -log_file",
                                      std::string("BLASTER='") + c.blaster + "'");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -61,17 +61,21 @@ TEST(SoundGame, AudioOutHoldsWhatTheCardPlayed) {
     if (!c.interrupts) {
       EXPECT_EQ(bytes, 0u) << "a card that never interrupts plays nothing";
     } else {
-      // The script lasts 146 retraces after start-up: 2.09 s, 22000 bytes a second.
+      // The script lasts 216 retraces after start-up: 3.09 s, 22000 bytes a second.
       EXPECT_EQ(bytes % 48, 0u);
       EXPECT_GT(bytes, 2 * 22000u);
       EXPECT_LT(bytes, 10 * 22000u);
       const bool bomb_view = said(log, "bomb_view") && !said(log, "Command 'bomb_view' not recognized");
       const std::string body = wav.substr(44);
-      const size_t loud = body.find(std::string(400, '\xb2'));
-      if (bomb_view)
-        EXPECT_NE(loud, std::string::npos) << "sample 14 is heard";
-      else
+      if (bomb_view) {
+        // 2200 frames of 178 on both sides, in one piece: sample 14 once, at its level.
+        const size_t loud = body.find('\xb2');
+        ASSERT_NE(loud, std::string::npos) << "sample 14 is heard";
+        EXPECT_EQ(body.find_first_not_of('\xb2', loud), loud + 4400);
+        EXPECT_EQ(body.find('\xb2', loud + 4400), std::string::npos);
+      } else {
         EXPECT_EQ(body.find_first_not_of('\x80'), std::string::npos) << "nothing played: silence";
+      }
     }
     fs::remove_all(dir);
   }
