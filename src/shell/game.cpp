@@ -12,6 +12,8 @@
 #include "shell/command_line.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "tanks/tank_overlays.h"
+#include "tanks/turn_state.h"
 
 namespace {
 constexpr int CONSOLE_KEY = 41;
@@ -54,6 +56,8 @@ void start_up(int argc, char** argv) {
   exec_echo(&console, "yscale 5");
   load_frame_pictures();  // step 17, after the console start-up lines
 
+  new_game(2);  // the first world
+
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);
 }
@@ -73,6 +77,8 @@ bool run_frame() {
     }
   }
 
+  draw_barrel_overlay();
+  step_pod_sight();
   hud_barrel_request = 0;
   pod_sight_request = 0;
   cycle_water();

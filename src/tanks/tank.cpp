@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/models.h"
 #include "core/random.h"
 #include "land/land.h"
 #include "render/hud.h"
@@ -110,6 +111,29 @@ void tank_tilt(tank_type& t) {
   t.roll = slope(right, left, 8);
 }
 
+void tank_screen_pos(tank_type& t) {
+  const fixed y = land.ground_height(t.x, t.z) + object_table[OBJ_T_BASE].height;
+  const fixed dx = t.x - land.eye_x, dz = t.z - land.eye_z, dy = y - land.eye_y;
+  const int32_t* m = land.m;
+  const fixed right = fixmul(dz, m[0]) + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9];
+  const fixed up = fixmul(dz, m[1]) + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10];
+  const fixed depth = fixmul(dz, m[2]) + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11];
+  if (depth <= FIXED_ONE) {
+    t.screen_x = t.screen_y = -1;
+    return;
+  }
+  t.screen_x = 160 + static_cast<int32_t>(320.0 * right / depth);
+  t.screen_y = 100 - static_cast<int32_t>(320.0 * up / depth);
+}
+
+void tank_smooth_tilt(tank_type& t) {
+  const float s = std::sin(t.heading), c = std::cos(t.heading);
+  const float over6 = slope(ground_at(t, -6 * s, 6 * c), ground_at(t, 6 * s, -6 * c), 12);
+  const float over5 = slope(ground_at(t, -5 * s, 5 * c), ground_at(t, 5 * s, -5 * c), 10);
+  t.pitch = (over6 + over5 + t.pitch) / 3;
+  t.roll = slope(ground_at(t, 4 * c, 4 * s), ground_at(t, -4 * c, -4 * s), 8);
+}
+
 void guard_add(tank_type& t, fixed x, fixed y, fixed z) {
   if (t.guard_hit_count >= GUARD_HITS) return;
   const int i = t.guard_hit_count++;
@@ -185,3 +209,4 @@ int32_t tank_list_type::tank_at(int32_t cell) const {
   }
   return -1;
 }
+

@@ -122,10 +122,16 @@ void toggle_mexican(tank_type& t);
 void toggle_view(tank_type& t, console_type& con = console);
 void set_view(tank_type& t, int8_t v);
 void tank_tilt(tank_type& t);
+// The current tank's tilt, each frame: the pitch from two wider bases,
+// averaged with the last frame's.
+void tank_smooth_tilt(tank_type& t);
 void tank_screen_pos(tank_type& t);
 // Appends a point where the active shield stopped a projectile.
 void guard_add(tank_type& t, fixed x, fixed y, fixed z);
 
+// Draws a tank whose cell lies inside the landscape window drawn this
+// frame, and marks it on screen.
+void draw_tank(tank_type& t, bool in_flight);
 // A tank from its parts (or as a cow), with its hat; `in_flight` hides the
 // pod missiles while the tank's own missile flies.
 void draw_tank_body(const tank_type& t, bool in_flight);

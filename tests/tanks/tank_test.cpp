@@ -230,6 +230,25 @@ TEST(tank_tilt, follows_a_known_slope) {
   land.generate_land();
 }
 
+TEST(tank_tilt, smoothed_pitch_settles_on_the_slope) {
+  const int32_t old_scale = yscale;
+  yscale = 5;
+  slope_land(5, 100);  // 12 * 5 height steps over the 12-cell base
+  tank_type t;
+  tank_create(t);
+  t.x = 128 * FIXED_ONE;
+  t.z = 125 * FIXED_ONE;
+  t.pitch = -1.0f;
+  tank_smooth_tilt(t);
+  const float first = t.pitch;
+  EXPECT_NEAR(first, (PI / 4 + PI / 4 - 1.0f) / 3, 1e-4) << "a third of the old pitch stays";
+  for (int frame = 0; frame < 30; frame++) tank_smooth_tilt(t);
+  EXPECT_NEAR(t.pitch, PI / 4, 1e-4);
+  EXPECT_NEAR(t.roll, 0, 1e-4);
+  yscale = old_scale;
+  land.generate_land();
+}
+
 class tank_list_test : public ::testing::Test {
  protected:
   void SetUp() override { set_rand_state(12345); }

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+#include "render/frame.h"
+#include "shell/shell.h"
+#include "tanks/tank_overlays.h"
+
+namespace {
+constexpr uint8_t SKY = 3;
+
+class overlay_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    allocate_frame_buffers();
+    std::memset(double_buffer, SKY, SCREEN_BYTES);
+    hud_barrel_request = pod_sight_request = 0;
+    pod_sight_y = 0;
+  }
+  void TearDown() override {
+    free_frame_buffers();
+    hud_barrel_request = pod_sight_request = 0;
+    pod_sight_y = 0;
+  }
+  uint8_t at(int x, int y) const { return double_buffer[y * SCREEN_W + x]; }
+  // Requests as the inside view would, then runs the step.
+  void frame(bool inside, bool pods) {
+    std::memset(double_buffer, SKY, SCREEN_BYTES);
+    hud_barrel_request = inside;
+    pod_sight_request = inside && pods;
+    step_pod_sight();
+  }
+};
+
+TEST_F(overlay_test, barrel_sits_at_the_bottom_with_its_holes) {
+  for (int i = 0; i < PRE_HUD_W * PRE_HUD_H; i++) pre_hud[i] = static_cast<uint8_t>(226 + i % 7);
+  pre_hud[0] = OVERLAY_TRANSPARENT;
+  draw_barrel_overlay();
+  EXPECT_EQ(at(135, 148), SKY) << "not requested: nothing";
+  hud_barrel_request = 1;
+  draw_barrel_overlay();
+  EXPECT_EQ(at(135, 148), SKY) << "transparent pixel";
+  EXPECT_EQ(at(136, 148), pre_hud[1]);
+  EXPECT_EQ(at(184, 199), pre_hud[PRE_HUD_W * PRE_HUD_H - 1]) << "its last row is the screen's last";
+  EXPECT_EQ(at(134, 199), SKY);
+  EXPECT_EQ(at(185, 199), SKY);
+  EXPECT_EQ(at(160, 147), SKY);
+}
+
+TEST_F(overlay_test, pod_sight_slides_down_and_back_in_steps_of_five) {
+  std::vector<int> down, up;
+  for (int i = 0; i < 13; i++) {
+    frame(true, true);
+    down.push_back(pod_sight_y);
+  }
+  EXPECT_EQ(down, (std::vector<int>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 55, 55}));
+  frame(false, false);
+  EXPECT_EQ(pod_sight_y, 55) << "seen from outside it neither moves nor shows";
+  for (int i = 0; i < 12; i++) {
+    frame(true, false);
+    up.push_back(pod_sight_y);
+  }
+  EXPECT_EQ(up, (std::vector<int>{50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 0, 0}));
+}
+
+TEST_F(overlay_test, pod_sight_rows_run_on_to_the_right_edge) {
+  std::memset(pod_sight, OVERLAY_TRANSPARENT, POD_SIGHT_W * POD_SIGHT_H);
+  pod_sight[0] = 230;                        // top-left pixel
+  pod_sight[2 * POD_SIGHT_W + 99] = 231;     // row 2 ends in a colour
+  frame(true, true);
+  ASSERT_EQ(pod_sight_y, 5);
+  EXPECT_EQ(at(110, 5), 230);
+  EXPECT_EQ(at(111, 5), SKY);
+  EXPECT_EQ(at(209, 7), 231);
+  EXPECT_EQ(at(210, 7), 231);
+  EXPECT_EQ(at(319, 7), 231);
+  EXPECT_EQ(at(319, 6), SKY) << "a transparent last pixel leaves the row alone";
+  frame(false, false);
+  EXPECT_EQ(at(110, 5), SKY) << "not drawn from outside";
+}
+}  // namespace
