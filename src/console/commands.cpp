@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "render/view.h"
 #include "sound/sound.h"
 #include "tanks/tank_commands.h"
 
@@ -150,7 +151,7 @@ const command_def command_table[] = {
     // 4 set_view_size
     {5, "fps", cmd_fps},
     {6, "view", view_cmd},
-    // 7 yscale
+    {7, "yscale", yscale_cmd},
     {8, "retrace", cmd_retrace},
     // 9 next_tank
     {10, "walls", cmd_walls},

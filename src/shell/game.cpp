@@ -54,7 +54,7 @@ void start_up(int argc, char** argv) {
 
   exec_echo(&console, "exec autoexec.cfg");
   exec_echo(&console, "yscale 5");
-  load_frame_pictures();  // step 17, after the console start-up lines
+  load_frame_pictures();
 
   new_game(2);  // the first world
 

@@ -31,6 +31,7 @@ TEST(SoundGame, AudioOutHoldsWhatTheCardPlayed) {
     const fs::path dir = tf_test::make_temp_dir("sound-e2e");
     const fs::path data = dir / "data";
     fs::create_directory(data);
+    tf_test::stock_models(data);
     // Sample 14 (bomb_view's) is loud and steady so that it can be found.
     for (int i = 0; i < NUM_SAMPLES; i++)
       tf_test::write_bytes(data / sample_files[i],
