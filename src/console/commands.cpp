@@ -1,5 +1,186 @@
 #include "console/commands.h"
 
-#include "console/console.h"
+#include <cmath>
+#include <cstring>
+#include <string>
 
-void register_commands() { console.print("\t", 0); }
+#include "console/keys.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+
+namespace {
+void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
+
+int cmd_fps(console_type* con, const char* line) {
+  char word[256];
+  if (get_arg(line, word, 1) == -1) {
+    if (frame_count == 0) return 1;
+    const double seconds = (static_cast<double>(modal_start) - play_clock_base) / 91.0;
+    const double fps = frame_count / seconds;
+    // No clock step since play began (or a stale modal_start): no figure yet.
+    if (!(seconds > 0) || !std::isfinite(fps) || fps > 2147483647.0) return 1;
+    con->print("\tAverage FPS = ", 0);
+    con->print_int(static_cast<int>(fps), 0);
+    return 1;
+  }
+  if (std::strcmp(word, "reset") == 0) {
+    play_clock_base = 0;
+    frame_count = 0;
+    modal_start = 0;
+    con->print("\tFPS counter reset", 0);
+    return 1;
+  }
+  con->print("\t'FPS ", 1);
+  con->print(word, 1);
+  con->print("' not a supported function", 1);
+  return 1;
+}
+
+int cmd_retrace(console_type* con, const char*) {
+  con->print(settings.retrace == 1 ? "\tVertical retrace sync now ON" : "\tVertical retrace sync now OFF", 0);
+  toggle(settings.retrace);
+  return 1;
+}
+
+int cmd_walls(console_type* con, const char* line) {
+  char word[256];
+  if (get_arg(line, word, 1) == -1 || std::strcmp(word, "bounce") != 0) return 1;
+  con->print(settings.walls_bounce == -1 ? "\tWalls are now bouncy" : "\tWalls are now NOT bouncy", 0);
+  toggle(settings.walls_bounce);
+  return 1;
+}
+
+int cmd_clouds(console_type* con, const char*) {
+  con->print(settings.clouds == 1 ? "\tClouds are now being drawn" : "\tClouds are now NOT being drawn", 0);
+  toggle(settings.clouds);
+  return 1;
+}
+
+int cmd_exec(console_type* con, const char* line) {
+  char name[256];
+  if (get_arg(line, name, 1) == -1) {
+    con->print("Usage: exec <filename>", 0);
+    return 1;
+  }
+  exec_file(con, name);
+  return 1;
+}
+
+int cmd_rem(console_type*, const char*) { return 1; }
+
+int cmd_bounce_num(console_type* con, const char* line) {
+  char word[256];
+  if (get_arg(line, word, 1) == -1) return 1;
+  const int count = decimal_value(word);
+  if (count >= 0) bounce_num = count;
+  con->print("\tMax debris bounce num set", 0);
+  return 1;
+}
+
+int cmd_slide(console_type* con, const char*) {
+  con->print(settings.slide == 1 ? "\tSliding not allowed" : "\tSliding allowed", 0);
+  toggle(settings.slide);
+  return 1;
+}
+
+int cmd_alter_view(console_type* con, const char*) {
+  con->print(settings.alter_view == 1 ? "\tOutside view not changeable" : "\tOutside view changeable", 0);
+  toggle(settings.alter_view);
+  return 1;
+}
+
+int cmd_plane_view(console_type* con, const char*) {
+  if (settings.plane_view == 1) {
+    con->print("\tPlane bombing view OFF", 0);
+    settings.plane_view = 0;
+  } else {
+    con->print("\tPlane bombing view ON", 0);
+    settings.plane_view = 1;
+  }
+  return 1;
+}
+
+int cmd_movie_len(console_type* con, const char* line) {
+  char word[256];
+  if (get_arg(line, word, 1) == -1) {
+    con->print(("\tMovie length is " + std::to_string(settings.movie_len)).c_str(), 0);
+    return 1;
+  }
+  const int count = decimal_value(word);
+  if (count > 0) settings.movie_len = count;
+  con->print(("\tMovie length is now " + std::to_string(settings.movie_len)).c_str(), 0);
+  return 1;
+}
+
+// `log` and `shots`: no word flips, "on"/"off" set. The message goes out
+// before the change, so "log off" still reaches the log and "log on" does not.
+int switch_01(console_type* con, const char* line, uint8_t& flag, const char* on_text,
+              const char* off_text) {
+  char word[256];
+  if (get_arg(line, word, 1) == -1) {
+    con->print(flag == 1 ? off_text : on_text, 0);
+    flag = static_cast<uint8_t>(1 - flag);
+  } else if (std::strcmp(word, "on") == 0) {
+    con->print(on_text, 0);
+    flag = 1;
+  } else if (std::strcmp(word, "off") == 0) {
+    con->print(off_text, 0);
+    flag = 0;
+  }
+  return 1;
+}
+
+int cmd_log(console_type* con, const char* line) {
+  return switch_01(con, line, settings.log_file, "\tLog file now ON", "\tLog file now OFF");
+}
+
+int cmd_shots(console_type* con, const char* line) {
+  return switch_01(con, line, settings.shots, "\tScreen Shots now ON", "\tScreen Shots now OFF");
+}
+}  // namespace
+
+// Each command's subsystem adds its entry at its number; the numbered
+// comments mark the places still empty.
+const command_def command_table[] = {
+    // 1 clip_dist
+    // 2 speed
+    // 3 obj
+    // 4 set_view_size
+    {5, "fps", cmd_fps},
+    // 6 view
+    // 7 yscale
+    {8, "retrace", cmd_retrace},
+    // 9 next_tank
+    {10, "walls", cmd_walls},
+    // 11 bomb_view
+    {12, "clouds", cmd_clouds},
+    // 13 cow_mode
+    // 14 next_weap
+    // 15 sound
+    // 16 reset
+    {17, "exec", cmd_exec},
+    {18, "rem", cmd_rem},
+    // 19 set_name
+    // 20 menu
+    {21, "bounce_num", cmd_bounce_num},
+    {22, "slide", cmd_slide},
+    {23, "alter_view", cmd_alter_view},
+    {24, "key", key_cmd},
+    // 25 cd
+    // 26 give
+    // 27 wire_frame
+    // 28 ai
+    // 29 ammo
+    {30, "plane_view", cmd_plane_view},
+    {31, "movie_len", cmd_movie_len},
+    {32, "log", cmd_log},
+    // 33 intro
+    {34, "shots", cmd_shots},
+};
+const int command_table_size = static_cast<int>(sizeof command_table / sizeof command_table[0]);
+
+void register_commands(console_type* con) {
+  con->print("\t", 0);
+  for (int i = 0; i < command_table_size; i++)
+    register_cmd(con, command_table[i].handler, command_table[i].name);
+}

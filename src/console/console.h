@@ -55,6 +55,11 @@ int get_arg(const char* line, char* dest, int n);
 int exec(console_type* con, const char* line);
 int exec_echo(console_type* con, const char* line);
 int exec_file(console_type* con, const char* name);
+// A word read as a decimal number the way atoi reads it (leading digits, no
+// digits gives 0), clamped to the int range instead of overflowing.
+int decimal_value(const char* word);
 
-// Deepest nesting of command files executing command files.
+// Deepest nesting of command files executing command files. A file that is
+// already running is refused at once, so this only bounds chains of
+// distinct names (or one file reached under different names).
 inline constexpr int MAX_EXEC_DEPTH = 16;

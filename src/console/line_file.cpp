@@ -42,7 +42,11 @@ bool line_file::write_line(const char* text) {
   return std::fputs(text, f) >= 0 && std::fputs("\r\n", f) >= 0;
 }
 
-void line_file::close() {
-  if (f) std::fclose(f);
+bool line_file::close() {
+  if (!f) return true;
+  const bool had_error = std::ferror(f) != 0;
+  const bool closed = std::fclose(f) == 0;
+  const bool ok = !had_error && closed;
   f = nullptr;
+  return ok;
 }

@@ -17,7 +17,8 @@ struct line_file {
   // Reads the next line into buf (at least 255 bytes). false when there is none.
   bool read_line(char* buf);
   bool write_line(const char* text);
-  void close();
+  // false when buffered output could not be written out.
+  bool close();
 };
 
 inline constexpr int MAX_FILE_LINE = 254;

@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -105,8 +107,18 @@ int exec_echo(console_type* con, const char* line) {
 }
 
 int exec_file(console_type* con, const char* name) {
-  // A file that runs itself, directly or through others, stops here.
+  // Command files that are running, outermost first. A file that runs itself,
+  // directly or through others, would otherwise recurse until the stack is
+  // gone; the names stay valid because each caller holds its own until we return.
+  static const char* running[MAX_EXEC_DEPTH];
   static int depth = 0;
+  for (int i = 0; i < depth; i++) {
+    if (std::strcmp(running[i], name) == 0) {
+      con->print("\tCommand file already running, not executing: ", 1);
+      con->print(name, 1);
+      return -1;
+    }
+  }
   if (depth >= MAX_EXEC_DEPTH) {
     con->print("\tCommand files nested too deep, not executing: ", 1);
     con->print(name, 1);
@@ -120,7 +132,7 @@ int exec_file(console_type* con, const char* name) {
   }
   con->print("\tExecuting cfg file: ", 0);
   con->print(name, 0);
-  depth++;
+  running[depth++] = name;
   char line[MAX_FILE_LINE + 1];
   while (file.read_line(line)) {
     con->print("\t", 0);
@@ -129,4 +141,11 @@ int exec_file(console_type* con, const char* name) {
   }
   depth--;
   return 1;
+}
+
+int decimal_value(const char* word) {
+  long v = std::strtol(word, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/pcx.h"
 #include "core/random.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
@@ -48,14 +49,17 @@ void free_frame_buffers() {
 void clear_z_buffer() { std::memset(z_buffer, 0xFF, SCREEN_BYTES * 4); }
 
 void clear_frame() {
-  std::memset(double_buffer, texture_buffer[TILE_SCORCHED * TILE_SIZE], SCREEN_BYTES);
+  std::memset(double_buffer, texture_buffer[CLEAR_COLOUR_OFFSET], SCREEN_BYTES);
   clear_z_buffer();
 }
 
 static void stir() { game_rand(); }
 
 void present_frame() {
-  if (settings.retrace == -1) wait_retrace(stir);
+  if (settings.retrace == -1)
+    wait_retrace(stir);
+  else
+    pump_events();  // without the wait, input and time must still move
   std::memcpy(graphics_screen(), double_buffer, SCREEN_BYTES);
 }
 
@@ -71,4 +75,13 @@ void cycle_water() {
 void save_water_colours() {
   for (int i = 0; i < WATER_COLOURS; i++)
     read_palette_entry(WATER_FIRST + i, water_table[i][0], water_table[i][1], water_table[i][2]);
+}
+
+void load_frame_pictures() {
+  read_pcx(texture_buffer, TILE_EDGE, TEXTURE_H, "texture2.pcx", 0, TEXTURE_COLOURS - 1, TEXTURE_FIRST);
+  read_pcx(texture_buffer + WATER_TILE_OFFSET, TILE_EDGE, TILE_EDGE, "water2.pcx", 0, WATER_COLOURS - 1,
+           WATER_FIRST);
+  save_water_colours();
+  read_pcx(pre_hud, PRE_HUD_W, PRE_HUD_H, "barrel2.pcx", 0, OVERLAY_COLOURS - 1, OVERLAY_FIRST);
+  read_pcx(pod_sight, POD_SIGHT_W, POD_SIGHT_H, "podsight.pcx", 0, OVERLAY_COLOURS - 1, OVERLAY_FIRST);
 }

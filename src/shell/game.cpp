@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "assets/models.h"
 #include "console/commands.h"
 #include "console/console.h"
 #include "core/random.h"
@@ -34,6 +35,7 @@ void start_up(int argc, char** argv) {
   set_close_handler(on_close);
   stir_random();
   log_banner();
+  load_models();
   set_default_settings();
   allocate_frame_buffers();
   register_commands();
@@ -49,6 +51,8 @@ void start_up(int argc, char** argv) {
   console.print("\t", 0);
 
   exec_echo(&console, "exec autoexec.cfg");
+  exec_echo(&console, "yscale 5");
+  load_frame_pictures();  // step 17, after the console start-up lines
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/model_fixtures.h"
+
 namespace tf_test {
 
 struct run_result {
@@ -34,9 +36,11 @@ inline std::string read_file(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// `args` is appended to the binary's path as written (shell words).
+// `args` is appended to the binary's path as written (shell words). Unless
+// `with_models` is false, the folder first gets the model files it lacks.
 inline run_result run_game(const std::filesystem::path& dir, const std::string& args,
-                           const std::string& env = "") {
+                           const std::string& env = "", bool with_models = true) {
+  if (with_models) stock_models(dir);
   std::string cmd = "cd '" + dir.string() + "' && " + env + " '" TF_BINARY_DIR "/tankfall' " + args + " 2>&1";
   run_result r;
   FILE* p = popen(cmd.c_str(), "r");

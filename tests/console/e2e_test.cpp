@@ -1,0 +1,84 @@
+// The real game, headless, typing into the console; checks the log and a
+// snapshot of the screen.
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console_test_util.h"
+
+namespace {
+class console_e2e : public scratch_dir_test {};
+
+std::vector<std::string> typed(const std::string& text) {
+  std::vector<std::string> lines;
+  for (char c : text) lines.push_back(std::string(1, c));  // each key is one print
+  return lines;
+}
+
+TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
+  const std::string long_line = "rem " + std::string(252, 'x');  // 256 characters
+  write_file("my file.cfg", "slide\n");
+  write_file("run.script",
+             "wait 5\n"
+             "tap Grave\n"
+             "wait 60\n"  // keys pressed while it fades in are not seen
+             "type exec \"my file.cfg\"\n"
+             "tap Enter\n"
+             "type nosuch\n"
+             "tap Enter\n"
+             "type " + long_line + "\n"
+             "tap Enter\n"
+             "type background color 0 0 63\n"
+             "tap Enter\n"
+             "wait 5\n"
+             "snapshot shot.png\n"
+             "tap Esc\n"
+             "wait 100\n");
+  const std::string cmd = std::string("'") + TF_BINARY_DIR + "/tankfall' --headless --script run.script -log_file"
+                          " > out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file("out.txt");
+
+  const rows log = file_lines("errors.txt");
+  // Start-up without autoexec.cfg reports it and goes on.
+  size_t i = 0;
+  while (i < log.size() && log[i] != "exec autoexec.cfg") i++;
+  ASSERT_LT(i + 2, log.size());
+  EXPECT_EQ(log[i + 1], "\tError opening file: ");
+  EXPECT_EQ(log[i + 2], "autoexec.cfg");
+  while (i < log.size() && log[i] != "\t\tType 'exit' to quit\t") i++;
+  ASSERT_LT(i, log.size());
+
+  rows expected = {"", ""};  // the console opens with a fresh prompt
+  auto add = [&](const rows& more) { expected.insert(expected.end(), more.begin(), more.end()); };
+  add(typed("exec \"my file.cfg\""));
+  add({"exec \"my file.cfg\"", "\tExecuting cfg file: ", "my file.cfg", "\t", "slide", "slide",
+       "\tSliding allowed", "", ""});
+  add(typed("nosuch"));
+  add({"nosuch", "\tCommand 'nosuch' not recognized", "", ""});
+  add(typed(long_line));
+  add({"\tError: Command line length limited to 255 charactors", "", ""});
+  add(typed("background color 0 0 63"));
+  add({"background color 0 0 63", "\tBackground color set", "", ""});
+  EXPECT_EQ(rows(log.begin() + static_cast<long>(i) + 1, log.end()), expected);
+
+  // The snapshot shows the console on its new blue background.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, "shot.png"), 0);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+  ASSERT_EQ(image.width, 320u);
+  ASSERT_EQ(image.height, 200u);
+  int blue = 0;
+  for (size_t p = 0; p + 2 < pixels.size(); p += 3)
+    if (pixels[p] < 20 && pixels[p + 1] < 20 && pixels[p + 2] > 200) blue++;
+  EXPECT_GT(blue, 320 * 200 / 2);
+  // Its text: the prompt arrow starts row 0 somewhere, in the grey shades.
+  int grey = 0;
+  for (size_t p = 0; p + 2 < pixels.size(); p += 3)
+    if (pixels[p] > 50 && pixels[p] == pixels[p + 1] && pixels[p + 1] == pixels[p + 2]) grey++;
+  EXPECT_GT(grey, 1000);
+}
+}  // namespace
