@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "assets/models.h"
 #include "core/random.h"
 #include "render/frame.h"
 #include "shell/settings.h"
@@ -112,10 +113,10 @@ void land_type::generate_land() {
     uint8_t o = NO_OBJECT;
     if (game_rand() % (375 - 7 * density) == 0) {
       if ((game_rand() & 31) == 0) {
-        o = 2;  // rock
+        o = OBJ_ROCK1;
       } else {
-        o = (game_rand() & 1) ? 0 : 1;  // the two trees
-        if ((game_rand() & 7) == 0) o = 7;  // cow
+        o = (game_rand() & 1) ? OBJ_TREE : OBJ_TREE2;
+        if ((game_rand() & 7) == 0) o = OBJ_COW1;
       }
       o |= OBJECT_STANDING;
     }
@@ -124,12 +125,11 @@ void land_type::generate_land() {
   }
 
   // The fence: drawn and blastable, but tanks pass through it.
-  constexpr uint8_t POLE = 9;
   for (int k = 0; k < LAND_SIZE; ++k) {
-    object[1 * 256 + k] = POLE;
-    object[254 * 256 + k] = POLE;
-    object[k * 256 + 1] = POLE;
-    object[k * 256 + 254] = POLE;
+    object[1 * 256 + k] = OBJ_POLE;
+    object[254 * 256 + k] = OBJ_POLE;
+    object[k * 256 + 1] = OBJ_POLE;
+    object[k * 256 + 254] = OBJ_POLE;
   }
 
   if (settings.land_gen_style == 1) {
@@ -214,6 +214,14 @@ int32_t land_type::ground_height(int32_t x, int32_t z) const {
   }
   const int64_t h1 = int64_t{height[c + 256]} << 16, h2 = int64_t{height[c + 257]} << 16;
   return static_cast<int32_t>(h0 + (((h1 - h0) * fz) >> 16) + (((h2 - h1) * fx) >> 16));
+}
+
+int32_t land_type::top_height(int32_t x, int32_t z) const {
+  const int32_t g = ground_height(x, z);
+  x = clamp_pos(x);
+  z = clamp_pos(z);
+  const uint8_t o = object[(x >> 16) + (z >> 16) * 256] & 0x7F;
+  return o == NO_OBJECT ? g : g + object_table[o].height;
 }
 
 void land_type::set_camera(int32_t x, int32_t z, int32_t y) {

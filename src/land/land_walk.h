@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/fixed.h"
 #include "land/land.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -12,10 +13,6 @@
 struct land_vertex {
   int32_t sx, sy, z, u, v;
 };
-
-inline int32_t land_fixmul(int32_t a, int32_t b) {
-  return static_cast<int32_t>((int64_t{a} * b) >> 16);
-}
 
 // Sink: triangle(const land_vertex&, const land_vertex&, const land_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
@@ -34,11 +31,11 @@ void walk_land(land_type& l, Sink& sink) {
 
   const int32_t dx = -(l.eye_x & 0xFFFF), dz = -(l.eye_z & 0xFFFF), dy = -l.eye_y;
   const int64_t s = -int64_t{vs};
-  int32_t right0 = static_cast<int32_t>(land_fixmul(dx, m[3]) + land_fixmul(dz, m[0]) + land_fixmul(dy, m[6]) +
+  int32_t right0 = static_cast<int32_t>(fixmul(dx, m[3]) + fixmul(dz, m[0]) + fixmul(dy, m[6]) +
                                         s * (int64_t{m[0]} + m[3]) / 2 - m[9]);
-  int32_t up0 = static_cast<int32_t>(land_fixmul(dz, m[1]) + land_fixmul(dx, m[4]) + land_fixmul(dy, m[7]) +
+  int32_t up0 = static_cast<int32_t>(fixmul(dz, m[1]) + fixmul(dx, m[4]) + fixmul(dy, m[7]) +
                                      s * (int64_t{m[1]} + m[4]) / 2 - m[10]);
-  int32_t depth0 = static_cast<int32_t>(land_fixmul(dy, m[8]) + land_fixmul(dz, m[2]) + land_fixmul(dx, m[5]) +
+  int32_t depth0 = static_cast<int32_t>(fixmul(dy, m[8]) + fixmul(dz, m[2]) + fixmul(dx, m[5]) +
                                         s * (int64_t{m[2]} + m[5]) / 2 - m[11]);
 
   const bool clip = l.clip_dist == 1;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/models.h"
 #include "core/random.h"
 #include "render/frame.h"
 #include "shell/settings.h"
@@ -86,6 +87,30 @@ TEST_F(LandTest, GroundHeightAtMapCornersAndClampedOutsideTheMap) {
   const int32_t far = l.ground_height(INT_MAX, INT_MAX);
   EXPECT_LE(std::abs(far - (l.height[65535] << 16)), 512);  // 1/65536 short of the corner
   EXPECT_EQ(l.ground_height(300 << 16, 0), l.ground_height((255 << 16) - 1, 0));
+}
+
+TEST_F(LandTest, TopHeightAddsTheModelOfTheCell) {
+  land_type l;
+  flat(l, 30);
+  const fixed saved[2] = {object_table[OBJ_TREE].height, object_table[OBJ_POLE].height};
+  object_table[OBJ_TREE].height = fx(12.5);
+  object_table[OBJ_POLE].height = fx(4);
+  l.object[50 * 256 + 40] = OBJ_TREE | OBJECT_STANDING;
+  l.object[50 * 256 + 41] = OBJ_POLE;
+  l.object[254 * 256 + 254] = OBJ_TREE;
+  l.height[51 * 256 + 42] = 60;
+  const struct {
+    double x, z, want;
+  } cases[] = {
+      {40.5, 50.5, 42.5},  // a standing tree
+      {41.0, 50.0, 34.0},  // a pole adds its height though it stops nothing
+      {41.5, 50.5, 49.0},  // on the pole's cell the ground rises toward 60
+      {42.5, 50.5, 30.0},  // nothing there
+      {254.5, 300.0, 42.5},  // held to the last row: the tree at (254, 254.99)
+  };
+  for (const auto& k : cases) EXPECT_EQ(l.top_height(fx(k.x), fx(k.z)), fx(k.want)) << k.x << ", " << k.z;
+  object_table[OBJ_TREE].height = saved[0];
+  object_table[OBJ_POLE].height = saved[1];
 }
 
 TEST_F(LandTest, SetCameraPutsTheEyeOnTheGroundForMinusOne) {

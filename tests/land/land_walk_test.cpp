@@ -158,7 +158,7 @@ TEST_F(LandWalkTest, CameraNearTheMapEdgeDrawsOnlyTheMapPart) {
   // Vertices off the map are left alone.
   EXPECT_EQ(l.depth[0], 0x5A5A5A5A);               // column -61, row 186
   EXPECT_EQ(l.depth[127 * 128 + 127], 0x5A5A5A5A);  // column 66, row 313
-  EXPECT_EQ(l.depth[69 * 128 + 61], land_fixmul(-l.eye_y, l.m[8]));  // corner (0, 255)
+  EXPECT_EQ(l.depth[69 * 128 + 61], fixmul(-l.eye_y, l.m[8]));  // corner (0, 255)
 
   look_down(-100, -100, 50);  // the window lies off the map altogether
   EXPECT_TRUE(walk().drawn().empty());
