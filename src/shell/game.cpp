@@ -12,7 +12,9 @@
 #include "shell/command_line.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "tanks/tank.h"
 #include "tanks/tank_overlays.h"
+#include "tanks/tank_view.h"
 #include "tanks/turn_state.h"
 
 namespace {
@@ -77,6 +79,8 @@ bool run_frame() {
     }
   }
 
+  if (tank_type* t = tank_list.current_tank()) tank_view(*t);  // no projectile has the camera yet
+  tank_list.update_tanks();
   draw_barrel_overlay();
   step_pod_sight();
   hud_barrel_request = 0;

@@ -9,6 +9,7 @@
 #include "assets/models.h"
 #include "core/random.h"
 #include "land/land.h"
+#include "render/camera.h"
 #include "render/hud.h"
 #include "render/view.h"
 
@@ -113,17 +114,14 @@ void tank_tilt(tank_type& t) {
 
 void tank_screen_pos(tank_type& t) {
   const fixed y = land.ground_height(t.x, t.z) + object_table[OBJ_T_BASE].height;
-  const fixed dx = t.x - land.eye_x, dz = t.z - land.eye_z, dy = y - land.eye_y;
-  const int32_t* m = land.m;
-  const fixed right = fixmul(dz, m[0]) + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9];
-  const fixed up = fixmul(dz, m[1]) + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10];
-  const fixed depth = fixmul(dz, m[2]) + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11];
+  fixed right, up, depth;
+  active_camera->to_camera(t.x, y, t.z, right, up, depth);
   if (depth <= FIXED_ONE) {
     t.screen_x = t.screen_y = -1;
     return;
   }
-  t.screen_x = 160 + static_cast<int32_t>(320.0 * right / depth);
-  t.screen_y = 100 - static_cast<int32_t>(320.0 * up / depth);
+  t.screen_x = screen_x_of(right, depth);
+  t.screen_y = screen_y_of(up, depth);
 }
 
 void tank_smooth_tilt(tank_type& t) {
