@@ -8,6 +8,7 @@
 #include "assets/models.h"
 #include "core/random.h"
 #include "render/frame.h"
+#include "render/model_draw.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
@@ -66,14 +67,19 @@ land_type::land_type() {
   depth = static_cast<int32_t*>(land_alloc(vertex_bytes(view_size)));
   if (!height || !object || !texture || !screen_x || !screen_y || !depth)
     fatal_exit("Failed in land_type constructor, not enough memory availible", -1);
-  std::fill(std::begin(m), std::end(m), 0);
-  eye_x = eye_z = eye_y = 0;
-  yaw = pitch = roll = 0.0f;
   std::fill(std::begin(window), std::end(window), 0);
   clip_dist = 1;
   no_crater = 0xFF;
   scorch = 0xFF;
+  if (this == &land) {
+    active_camera = &camera;
+    corner_height_byte = land_corner_height;
+  }
   generate_land();
+}
+
+uint8_t land_corner_height(int32_t column, int32_t row) {
+  return land.height[std::clamp(row, 0, 255) * 256 + std::clamp(column, 0, 255)];
 }
 
 land_type::~land_type() {
@@ -202,7 +208,7 @@ int32_t land_type::river_step(int32_t p) {
   return best;
 }
 
-int32_t land_type::ground_height(int32_t x, int32_t z) const {
+fixed land_type::ground_height(fixed x, fixed z) const {
   x = clamp_pos(x);
   z = clamp_pos(z);
   const int32_t c = (x >> 16) + (z >> 16) * 256;
@@ -216,7 +222,7 @@ int32_t land_type::ground_height(int32_t x, int32_t z) const {
   return static_cast<int32_t>(h0 + (((h1 - h0) * fz) >> 16) + (((h2 - h1) * fx) >> 16));
 }
 
-int32_t land_type::top_height(int32_t x, int32_t z) const {
+fixed land_type::top_height(fixed x, fixed z) const {
   const int32_t g = ground_height(x, z);
   x = clamp_pos(x);
   z = clamp_pos(z);
@@ -224,10 +230,10 @@ int32_t land_type::top_height(int32_t x, int32_t z) const {
   return o == NO_OBJECT ? g : g + object_table[o].height;
 }
 
-void land_type::set_camera(int32_t x, int32_t z, int32_t y) {
-  eye_x = x;
-  eye_z = z;
-  eye_y = (y == -1) ? ground_height(x, z) : y;
+void land_type::set_camera(fixed x, fixed z, fixed y) {
+  camera.eye_x = x;
+  camera.eye_z = z;
+  camera.eye_y = (y == -1) ? ground_height(x, z) : y;
 }
 
 void land_type::flatten_pad(int32_t cell) {

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/fixed.h"
+#include "render/camera.h"
+
 inline constexpr int LAND_SIZE = 256;
 inline constexpr int LAND_CELLS = LAND_SIZE * LAND_SIZE;
 
@@ -31,11 +34,9 @@ extern int32_t view_size;
 extern void* (*land_alloc)(size_t bytes);
 
 struct land_type {
-  // Camera: m[0..8] rotation, m[9..11] camera-space offset (right, up,
-  // depth); eye in cells (x, z) and height steps (y).
-  int32_t m[12];
-  int32_t eye_x, eye_z, eye_y;
-  float yaw, pitch, roll;
+  // The one camera: the landscape's coordinates are the ones it works in.
+  // The global landscape makes it the camera models are drawn with.
+  camera_type camera;
   // Cells drawn this frame: first column, end column, first row, end row.
   int32_t window[4];
   uint8_t clip_dist;   // 1 = distance clipping on, 0xFF = off
@@ -58,11 +59,13 @@ struct land_type {
   int set_view_size(int32_t size);
   // Positions outside the map are clamped to its last cell, never read
   // outside the arrays.
-  int32_t ground_height(int32_t x, int32_t z) const;
-  int32_t top_height(int32_t x, int32_t z) const;
-  void set_camera(int32_t x, int32_t z, int32_t y);
+  fixed ground_height(fixed x, fixed z) const;
+  fixed top_height(fixed x, fixed z) const;
+  void set_camera(fixed x, fixed z, fixed y);
   void flatten_pad(int32_t cell);
-  void update_camera_matrix();
+  void update_camera_matrix() { camera.update_camera_matrix(); }
+  // Draws the window around the eye into double_buffer and z_buffer, with
+  // the objects standing on it.
   void draw_land();
 
   // One step of a river from cell p: the next cell, or -1 when it stops.
@@ -72,3 +75,7 @@ struct land_type {
 };
 
 extern land_type land;
+
+// The height byte of map corner (column, row) of the global landscape, held
+// to the map; what models placed at height -1 stand on.
+uint8_t land_corner_height(int32_t column, int32_t row);

@@ -6,30 +6,28 @@
 
 #include "core/fixed.h"
 #include "land/land.h"
+#include "render/camera.h"
+#include "render/raster.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
-// One projected grid vertex with its texel in the tile.
-struct land_vertex {
-  int32_t sx, sy, z, u, v;
-};
-
-// Sink: triangle(const land_vertex&, const land_vertex&, const land_vertex&,
+// Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
 // int32_t z, float yaw). Uses the camera matrix as it stands.
 template <class Sink>
 void walk_land(land_type& l, Sink& sink) {
   constexpr int32_t ONE = 65536, TWO = 2 * 65536;
   const int32_t vs = view_size;
-  const int32_t* m = l.m;
-  const int32_t A = (l.eye_x >> 16) - vs / 2;
-  const int32_t B = (l.eye_z >> 16) - vs / 2;
+  const camera_type& cam = l.camera;
+  const fixed* m = cam.m;
+  const int32_t A = (cam.eye_x >> 16) - vs / 2;
+  const int32_t B = (cam.eye_z >> 16) - vs / 2;
   l.window[0] = A;
   l.window[1] = A + vs;
   l.window[2] = B;
   l.window[3] = B + vs;
 
-  const int32_t dx = -(l.eye_x & 0xFFFF), dz = -(l.eye_z & 0xFFFF), dy = -l.eye_y;
+  const int32_t dx = -(cam.eye_x & 0xFFFF), dz = -(cam.eye_z & 0xFFFF), dy = -cam.eye_y;
   const int64_t s = -int64_t{vs};
   int32_t right0 = static_cast<int32_t>(fixmul(dx, m[3]) + fixmul(dz, m[0]) + fixmul(dy, m[6]) +
                                         s * (int64_t{m[0]} + m[3]) / 2 - m[9]);
@@ -70,8 +68,8 @@ void walk_land(land_type& l, Sink& sink) {
       const int32_t d = dep + h * m[8];
       depth[i] = d;
       if (d <= ONE) continue;
-      sx[i] = 160 + static_cast<int32_t>(static_cast<double>(right + h * m[6]) / d * 320.0);
-      sy[i] = 100 - static_cast<int32_t>(static_cast<double>(up + h * m[7]) / d * 320.0);
+      sx[i] = screen_x_of(right + h * m[6], d);
+      sy[i] = screen_y_of(up + h * m[7], d);
       if (j == 0 || c == 0 || V == 0 || k == 0) continue;
       if (clip && d > clip_depth) continue;
       // Signed: a vertex behind the eye has no screen position this frame.
@@ -82,10 +80,10 @@ void walk_land(land_type& l, Sink& sink) {
         if (depth[i2] > ONE) sink.line(sx[i], sy[i], sx[i2], sy[i2]);
       } else {
         const int tile = l.texture[(V - 1) * 256 + k - 1];
-        const land_vertex a{sx[i], sy[i], d, 1, 1};
-        const land_vertex far{sx[i3], sy[i3], depth[i3], 126, 126};
-        if (depth[i1] > ONE) sink.triangle(a, land_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
-        if (depth[i2] > ONE) sink.triangle(a, land_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
+        const raster_vertex a{sx[i], sy[i], d, 1, 1};
+        const raster_vertex far{sx[i3], sy[i3], depth[i3], 126, 126};
+        if (depth[i1] > ONE) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
+        if (depth[i2] > ONE) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
       }
       if (objects) {
         const uint8_t o = l.object[V * 256 + k];

@@ -117,11 +117,11 @@ TEST_F(LandTest, SetCameraPutsTheEyeOnTheGroundForMinusOne) {
   land_type l;
   flat(l, 40);
   l.set_camera(fx(100.5), fx(30.25), -1);
-  EXPECT_EQ(l.eye_x, fx(100.5));
-  EXPECT_EQ(l.eye_z, fx(30.25));
-  EXPECT_EQ(l.eye_y, 40 << 16);
+  EXPECT_EQ(l.camera.eye_x, fx(100.5));
+  EXPECT_EQ(l.camera.eye_z, fx(30.25));
+  EXPECT_EQ(l.camera.eye_y, 40 << 16);
   l.set_camera(fx(1), fx(2), fx(77));
-  EXPECT_EQ(l.eye_y, fx(77));
+  EXPECT_EQ(l.camera.eye_y, fx(77));
 }
 
 // The object phase, replayed draw by draw: the generator must be consumed in

@@ -22,7 +22,7 @@ using cell = std::pair<int, int>;  // (column, row)
 // in these tests and the calls name the quads.
 struct recorder {
   struct quad {
-    std::vector<std::array<land_vertex, 3>> tris;
+    std::vector<std::array<raster_vertex, 3>> tris;
     std::vector<int> tiles;
     int lines = 0;
     float yaw = 0;
@@ -33,7 +33,7 @@ struct recorder {
   quad pending;
   int triangles = 0, lines = 0, objects = 0;
 
-  void triangle(const land_vertex& a, const land_vertex& b, const land_vertex& c, int tile) {
+  void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
     pending.tris.push_back({a, b, c});
     pending.tiles.push_back(tile);
     ++triangles;
@@ -70,7 +70,7 @@ class LandWalkTest : public ::testing::Test {
     std::memset(l.height, 0, LAND_CELLS);
     std::memset(l.object, 0x80, LAND_CELLS);  // a tree on every cell
     for (int i = 0; i < LAND_CELLS; ++i) l.texture[i] = static_cast<uint8_t>(i % 15);
-    std::memset(l.m, 0, sizeof l.m);
+    l.camera = camera_type{};
   }
   void TearDown() override {
     l.set_view_size(saved_view_size);
@@ -80,12 +80,12 @@ class LandWalkTest : public ::testing::Test {
   // Eye `height` cells above flat ground, looking straight down, +x to the
   // right and +z up the screen: every vertex is `height` cells deep.
   void look_down(double x, double z, int height) {
-    l.eye_x = static_cast<int32_t>(x * ONE);
-    l.eye_z = static_cast<int32_t>(z * ONE);
-    l.eye_y = height * YSCALE * ONE;
-    l.m[3] = ONE;
-    l.m[1] = ONE;
-    l.m[8] = -ONE / YSCALE;
+    l.camera.eye_x = static_cast<int32_t>(x * ONE);
+    l.camera.eye_z = static_cast<int32_t>(z * ONE);
+    l.camera.eye_y = height * YSCALE * ONE;
+    l.camera.m[3] = ONE;
+    l.camera.m[1] = ONE;
+    l.camera.m[8] = -ONE / YSCALE;
   }
   recorder walk() {
     recorder r;
@@ -134,7 +134,7 @@ TEST_F(LandWalkTest, TrianglesSplitOnTheGroundHeightDiagonal) {
   const int want_texels[2][3][2] = {{{1, 1}, {126, 1}, {126, 126}}, {{1, 1}, {1, 126}, {126, 126}}};
   for (int t = 0; t < 2; ++t)
     for (int v = 0; v < 3; ++v) {
-      const land_vertex& p = q.tris[t][v];
+      const raster_vertex& p = q.tris[t][v];
       EXPECT_EQ((std::pair<int, int>{p.sx, p.sy}), at(want_corners[t][v][0], want_corners[t][v][1])) << t << v;
       EXPECT_EQ(p.u, want_texels[t][v][0]);
       EXPECT_EQ(p.v, want_texels[t][v][1]);
@@ -158,7 +158,7 @@ TEST_F(LandWalkTest, CameraNearTheMapEdgeDrawsOnlyTheMapPart) {
   // Vertices off the map are left alone.
   EXPECT_EQ(l.depth[0], 0x5A5A5A5A);               // column -61, row 186
   EXPECT_EQ(l.depth[127 * 128 + 127], 0x5A5A5A5A);  // column 66, row 313
-  EXPECT_EQ(l.depth[69 * 128 + 61], fixmul(-l.eye_y, l.m[8]));  // corner (0, 255)
+  EXPECT_EQ(l.depth[69 * 128 + 61], fixmul(-l.camera.eye_y, l.camera.m[8]));  // corner (0, 255)
 
   look_down(-100, -100, 50);  // the window lies off the map altogether
   EXPECT_TRUE(walk().drawn().empty());
@@ -169,15 +169,15 @@ TEST_F(LandWalkTest, CameraNearTheMapEdgeDrawsOnlyTheMapPart) {
 TEST_F(LandWalkTest, DistanceClippingAtViewSizeSixtyFour) {
   ASSERT_EQ(l.set_view_size(64), 1);
   const double c = std::sqrt(0.5);
-  l.eye_x = static_cast<int32_t>(128.5 * ONE);
-  l.eye_z = static_cast<int32_t>(128.5 * ONE);
-  l.eye_y = 2 * YSCALE * ONE;
+  l.camera.eye_x = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_z = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_y = 2 * YSCALE * ONE;
   const int32_t k = static_cast<int32_t>(c * ONE);
-  l.m[3] = k;
-  l.m[0] = -k;  // right = (dx - dz) / sqrt 2
-  l.m[5] = k;
-  l.m[2] = k;  // depth = (dx + dz) / sqrt 2
-  l.m[7] = ONE / YSCALE;
+  l.camera.m[3] = k;
+  l.camera.m[0] = -k;  // right = (dx - dz) / sqrt 2
+  l.camera.m[5] = k;
+  l.camera.m[2] = k;  // depth = (dx + dz) / sqrt 2
+  l.camera.m[7] = ONE / YSCALE;
   auto depth_of = [&](int col, int row) { return ((col - 128.5) + (row - 128.5)) * c; };
 
   for (uint8_t clip : {uint8_t{1}, uint8_t{0xFF}}) {
@@ -247,12 +247,12 @@ TEST_F(LandWalkTest, ObjectYaw) {
 // quad whose far corner is behind the eye is dropped whole.
 TEST_F(LandWalkTest, NearAndBehindTheEyeNothingIsDrawn) {
   ASSERT_EQ(l.set_view_size(64), 1);
-  l.eye_x = static_cast<int32_t>(128.5 * ONE);
-  l.eye_z = static_cast<int32_t>(128.5 * ONE);
-  l.eye_y = ONE;
-  l.m[3] = ONE;
-  l.m[7] = ONE / YSCALE;
-  l.m[2] = ONE;
+  l.camera.eye_x = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_z = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_y = ONE;
+  l.camera.m[3] = ONE;
+  l.camera.m[7] = ONE / YSCALE;
+  l.camera.m[2] = ONE;
   const recorder r = walk();
   for (const auto& [where, q] : r.quads) {
     EXPECT_GT(where.second - 1 - 128.5, 2.0) << where.first << "," << where.second;
