@@ -7,6 +7,7 @@
 #include "console/commands.h"
 #include "console/console.h"
 #include "core/random.h"
+#include "land/land.h"
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "shell/command_line.h"
@@ -80,6 +81,7 @@ bool run_frame() {
   }
 
   if (tank_type* t = tank_list.current_tank()) tank_view(*t);  // no projectile has the camera yet
+  land.draw_land();
   tank_list.update_tanks();
   draw_barrel_overlay();
   step_pod_sight();

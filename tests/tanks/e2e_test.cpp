@@ -24,9 +24,8 @@ struct picture {
   std::vector<uint8_t> rgb;
   bool ok = false;
   const uint8_t* at(int x, int y) const { return &rgb[(y * SCREEN_W + x) * 3]; }
-  bool same_at(const picture& o, int x, int y) const {
-    return at(x, y)[0] == o.at(x, y)[0] && at(x, y)[1] == o.at(x, y)[1] && at(x, y)[2] == o.at(x, y)[2];
-  }
+  bool same_at(const picture& o, int x, int y) const { return same(at(x, y), o.at(x, y)); }
+  static bool same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 };
 
 picture load_png(const std::filesystem::path& file) {
@@ -108,7 +107,8 @@ TEST_F(tank_e2e, barrel_view_after_start_up_then_the_tank_from_behind) {
   // Above it the landscape: far more than a cleared screen's one colour.
   int varied = 0;
   for (int y = 20; y < 140; y++)
-    for (int x = 1; x < SCREEN_W; x++) varied += !inside.same_at(inside, x - 1, y) || !inside.same_at(inside, x, y - 1);
+    for (int x = 1; x < SCREEN_W; x++)
+      varied += !picture::same(inside.at(x, y), inside.at(x - 1, y)) || !picture::same(inside.at(x, y), inside.at(x, y - 1));
   EXPECT_GT(varied, 2000) << "landscape seen from the barrel";
 
   // From outside there is no barrel overlay and the view is another one.
@@ -118,6 +118,7 @@ TEST_F(tank_e2e, barrel_view_after_start_up_then_the_tank_from_behind) {
   // The tank stands in the lower middle, 20 cells ahead of the eye and 5
   // below it: disguised as a cow only that part of the picture changes.
   EXPECT_GT(differing(outside, cow, 100, 120, 220, 200), 500) << "the tank seen from behind";
-  EXPECT_EQ(differing(outside, cow, 0, 0, 320, 60), 0) << "the landscape is the same";
+  // (only the rotating water colours change there)
+  EXPECT_LT(differing(outside, cow, 0, 0, 320, 60), 320 * 60 / 50) << "the landscape is the same";
 }
 }  // namespace
