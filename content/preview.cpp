@@ -133,9 +133,11 @@ Picture render(const std::vector<Placed>& parts, const Picture& sheet, Vec3 view
 }  // namespace
 
 void make_model_previews(Content& out) {
-    const Picture* sheet = nullptr;
+    // A copy: the previews added below may move the vector's elements.
+    Picture sheet_copy(0, 0);
     for (const auto& p : out.previews)
-        if (p.name == "texture2.png") sheet = &p.picture;
+        if (p.name == "texture2.png") sheet_copy = p.picture;
+    const Picture* sheet = &sheet_copy;
     std::map<std::string, PModel> models;
     for (const auto& f : out.files)
         if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".ply") == 0)

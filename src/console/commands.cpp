@@ -7,6 +7,8 @@
 #include "console/keys.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "render/view.h"
+#include "sound/sound.h"
 
 namespace {
 void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
@@ -148,7 +150,7 @@ const command_def command_table[] = {
     // 4 set_view_size
     {5, "fps", cmd_fps},
     // 6 view
-    // 7 yscale
+    {7, "yscale", yscale_cmd},
     {8, "retrace", cmd_retrace},
     // 9 next_tank
     {10, "walls", cmd_walls},
@@ -156,7 +158,7 @@ const command_def command_table[] = {
     {12, "clouds", cmd_clouds},
     // 13 cow_mode
     // 14 next_weap
-    // 15 sound
+    {15, "sound", sound_cmd},
     // 16 reset
     {17, "exec", cmd_exec},
     {18, "rem", cmd_rem},

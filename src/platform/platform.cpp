@@ -12,6 +12,7 @@
 
 #include "platform/platform_internal.h"
 #include "platform/script.h"
+#include "platform/sound_card.h"
 
 uint8_t key_down[128];
 
@@ -157,6 +158,8 @@ bool platform_headless() { return headless; }
 const platform_options& platform_opts() { return options; }
 
 void platform_shutdown() {
+  // No interrupt may run while the game's objects are destroyed.
+  sound_card_shutdown();
   if (!headless) {
     sdl_close_window();
     sdl_shutdown();

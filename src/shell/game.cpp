@@ -52,7 +52,7 @@ void start_up(int argc, char** argv) {
 
   exec_echo(&console, "exec autoexec.cfg");
   exec_echo(&console, "yscale 5");
-  load_frame_pictures();  // step 17, after the console start-up lines
+  load_frame_pictures();
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);

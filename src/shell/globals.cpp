@@ -2,9 +2,11 @@
 // this order and destroyed in the reverse one.
 #include "assets/models.h"
 #include "console/console.h"
+#include "sound/sound.h"
 
 console_type console;
-// (the sound object and the renderer's view object come here)
+sound_type sound;
+// (the renderer's view object comes here)
 // The model library, empty until load_models: destroyed after everything
 // defined below it, the wire models first, each table last element first.
 object_type object_table[NUM_OBJECTS];

@@ -36,7 +36,7 @@ TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
              "snapshot shot.png\n"
              "tap Esc\n"
              "wait 100\n");
-  tf_test::stock_models(std::filesystem::current_path());  // the game ends without its models
+  tf_test::stock_models(".");
   const std::string cmd = std::string("'") + TF_BINARY_DIR + "/tankfall' --headless --script run.script -log_file"
                           " > out.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file("out.txt");

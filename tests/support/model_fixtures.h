@@ -1,4 +1,4 @@
-// The game ends at start-up when a model is missing (Part 5.1), so a folder
+// The game ends at start-up when a model is missing, so a folder
 // the game runs in needs its 31 polygon models and 2 wire models.
 #pragma once
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 namespace tf_test {
 
-// A one-triangle model and a one-line wire model in the formats of Parts 5.1, 5.2.
+// A one-triangle model and a one-line wire model.
 inline const char* const STAND_IN_PLY =
     "Poly \"stand-in\" 0,0, 1,\n3, 0,0,0, 1,0,0, 0,1.5,0,\n1, 0,1,1, 1,126,1, 2,1,126, 4,\n";
 inline const char* const STAND_IN_WRP = "Wire 63,0,0,\n2, 0,0,0, 0,1,0,\n1, 0,1,\n";
