@@ -1,4 +1,4 @@
-// Start-up loads of Part 1.1 steps 4 and 17, end to end: the game binary in
+// The start-up loads of models and pictures, end to end: the game binary in
 // a folder of its own.
 #include <filesystem>
 #include <string>
