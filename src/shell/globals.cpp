@@ -2,6 +2,7 @@
 // this order and destroyed in the reverse one.
 #include "assets/models.h"
 #include "console/console.h"
+#include "land/land.h"
 #include "sound/sound.h"
 
 console_type console;
@@ -11,3 +12,5 @@ sound_type sound;
 // defined below it, the wire models first, each table last element first.
 object_type object_table[NUM_OBJECTS];
 wire_object_type wire_object_table[NUM_WIRE_OBJECTS];
+// (the object list comes here)
+land_type land;

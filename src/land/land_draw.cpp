@@ -1,0 +1,25 @@
+#include "assets/models.h"
+#include "land/land.h"
+#include "land/land_walk.h"
+#include "render/frame.h"
+#include "render/model_draw.h"
+#include "render/raster.h"
+
+namespace {
+// The walk's output straight into the rasteriser and the model drawing.
+struct render_sink {
+  void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
+    draw_textured_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
+  }
+  void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { draw_line(x0, y0, x1, y1, WIRE_FRAME_COLOUR); }
+  void object(int model, fixed x, fixed y, fixed z, float yaw) {
+    draw_object(&object_table[model], x, y, z, 0.0f, yaw, 0.0f, 1.0f, 1.0f, 1.0f, 0, 0, 0);
+  }
+};
+}  // namespace
+
+void land_type::draw_land() {
+  update_camera_matrix();
+  render_sink sink;
+  walk_land(*this, sink);
+}

@@ -1,0 +1,105 @@
+// The landscape drawing's walk over the window of grid vertices around the
+// eye, separated from the primitives it ends in so that the decisions can be
+// watched: draw_land runs it with the rasteriser and the model drawing.
+#pragma once
+#include <cstdint>
+
+#include "core/fixed.h"
+#include "land/land.h"
+#include "render/camera.h"
+#include "render/raster.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+
+// Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
+// int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
+// int32_t z, float yaw). Uses the camera matrix as it stands.
+template <class Sink>
+void walk_land(land_type& l, Sink& sink) {
+  constexpr int32_t ONE = 65536, TWO = 2 * 65536;
+  const int32_t vs = view_size;
+  const camera_type& cam = l.camera;
+  const fixed* m = cam.m;
+  const int32_t A = (cam.eye_x >> 16) - vs / 2;
+  const int32_t B = (cam.eye_z >> 16) - vs / 2;
+  l.window[0] = A;
+  l.window[1] = A + vs;
+  l.window[2] = B;
+  l.window[3] = B + vs;
+
+  const int32_t dx = -(cam.eye_x & 0xFFFF), dz = -(cam.eye_z & 0xFFFF), dy = -cam.eye_y;
+  const int64_t s = -int64_t{vs};
+  int32_t right0 = static_cast<int32_t>(fixmul(dx, m[3]) + fixmul(dz, m[0]) + fixmul(dy, m[6]) +
+                                        s * (int64_t{m[0]} + m[3]) / 2 - m[9]);
+  int32_t up0 = static_cast<int32_t>(fixmul(dz, m[1]) + fixmul(dx, m[4]) + fixmul(dy, m[7]) +
+                                     s * (int64_t{m[1]} + m[4]) / 2 - m[10]);
+  int32_t depth0 = static_cast<int32_t>(fixmul(dy, m[8]) + fixmul(dz, m[2]) + fixmul(dx, m[5]) +
+                                        s * (int64_t{m[2]} + m[5]) / 2 - m[11]);
+
+  const bool clip = l.clip_dist == 1;
+  const int64_t clip_depth = int64_t{vs >> 1} << 16;
+  const bool wire = settings.wire_frame == 1;
+  const bool objects = settings.obj_nodraw != 1;
+  const bool align = settings.obj_align == 1;
+  const bool rot = settings.obj_rot == 1;
+  int32_t* const sx = l.screen_x;
+  int32_t* const sy = l.screen_y;
+  int32_t* const depth = l.depth;
+
+  // Rows and columns off the map are skipped whole.
+  const int32_t j_first = B < 0 ? -B : 0;
+  const int32_t l_first = A < 0 ? -A : 0;
+  const int32_t j_end = vs < 256 - B ? vs : 256 - B;
+  const int32_t l_end = vs < 256 - A ? vs : 256 - A;
+  right0 += j_first * m[0];
+  up0 += j_first * m[1];
+  depth0 += j_first * m[2];
+
+  for (int32_t j = j_first; j < j_end; ++j) {
+    const int32_t V = B + j;
+    int32_t right = right0 + l_first * m[3];
+    int32_t up = up0 + l_first * m[4];
+    int32_t dep = depth0 + l_first * m[5];
+    const uint8_t* const hrow = l.height + V * 256;
+    for (int32_t c = l_first; c < l_end; ++c, right += m[3], up += m[4], dep += m[5]) {
+      const int32_t k = A + c;
+      const int64_t i = int64_t{j} * vs + c;
+      const int32_t h = hrow[k];
+      const int32_t d = dep + h * m[8];
+      depth[i] = d;
+      if (d <= ONE) continue;
+      sx[i] = screen_x_of(right + h * m[6], d);
+      sy[i] = screen_y_of(up + h * m[7], d);
+      if (j == 0 || c == 0 || V == 0 || k == 0) continue;
+      if (clip && d > clip_depth) continue;
+      // Signed: a vertex behind the eye has no screen position this frame.
+      const int64_t i1 = i - 1, i2 = i - vs, i3 = i - vs - 1;
+      if (d <= TWO || depth[i3] <= TWO) continue;
+      if (wire) {
+        if (depth[i1] > ONE) sink.line(sx[i], sy[i], sx[i1], sy[i1]);
+        if (depth[i2] > ONE) sink.line(sx[i], sy[i], sx[i2], sy[i2]);
+      } else {
+        const int tile = l.texture[(V - 1) * 256 + k - 1];
+        const raster_vertex a{sx[i], sy[i], d, 1, 1};
+        const raster_vertex far{sx[i3], sy[i3], depth[i3], 126, 126};
+        if (depth[i1] > ONE) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
+        if (depth[i2] > ONE) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
+      }
+      if (objects) {
+        const uint8_t o = l.object[V * 256 + k];
+        if ((o & 0x7F) != NO_OBJECT) {
+          double yaw = 0.0;
+          if (!align) {
+            const double turn = rot ? 64.0 * (k + V) + frame_count : 64.0 * (k + V);
+            yaw = turn * 3.14159256 / 90.0;
+            if (rot) yaw /= speed;
+          }
+          sink.object(o & 0x7F, (k << 16) + 0x8000, h << 16, (V << 16) + 0x8000, static_cast<float>(yaw));
+        }
+      }
+    }
+    right0 += m[0];
+    up0 += m[1];
+    depth0 += m[2];
+  }
+}

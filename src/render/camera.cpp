@@ -1,0 +1,93 @@
+#include "render/camera.h"
+
+#include <cmath>
+
+#include "render/view.h"
+
+namespace {
+camera_type standalone_camera;
+
+// x 65536, truncated toward zero.
+fixed to_fixed(double v) { return static_cast<fixed>(v * 65536.0); }
+
+// Sums of fixmul products wrap as 32-bit sums do.
+fixed wrap(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
+}  // namespace
+
+camera_type* active_camera = &standalone_camera;
+
+rotation_type rotation_type::from_angles(float a, float b, float c) {
+  const double sa = std::sin(a), ca = std::cos(a);
+  const double sb = std::sin(b), cb = std::cos(b);
+  const double sc = std::sin(c), cc = std::cos(c);
+  rotation_type rot;
+  rot.r[0] = to_fixed(cb * cc + sc * sa * sb);
+  rot.r[1] = to_fixed(-cb * sc + sb * cc * sa);
+  rot.r[2] = to_fixed(ca * sb);
+  rot.r[3] = to_fixed(ca * sc);
+  rot.r[4] = to_fixed(ca * cc);
+  rot.r[5] = to_fixed(-sa);
+  rot.r[6] = to_fixed(-sb * cc + cb * sc * sa);
+  rot.r[7] = to_fixed(sb * sc + cb * cc * sa);
+  rot.r[8] = to_fixed(ca * cb);
+  return rot;
+}
+
+void rotation_type::apply(fixed& x, fixed& y, fixed& z) const {
+  const fixed X = x, Y = y, Z = z;
+  x = wrap(int64_t{fixmul(X, r[0])} + fixmul(Y, r[1]) + fixmul(Z, r[2]));
+  y = wrap(int64_t{fixmul(X, r[3])} + fixmul(Y, r[4]) + fixmul(Z, r[5]));
+  z = wrap(int64_t{fixmul(X, r[6])} + fixmul(Y, r[7]) + fixmul(Z, r[8]));
+}
+
+void rotate_vector(fixed& x, fixed& y, fixed& z, float a, float b, float c) {
+  rotation_type::from_angles(a, b, c).apply(x, y, z);
+}
+
+void camera_type::update_camera_matrix() {
+  // std::sin on a float is the single-precision sine.
+  const double sY = std::sin(yaw), cY = std::cos(yaw);
+  const double sP = std::sin(pitch), cP = std::cos(pitch);
+  const double sR = std::sin(roll), cR = std::cos(roll);
+  m[3] = to_fixed(cY * cR - sY * sR * sP);
+  m[4] = to_fixed(-cY * sR - sY * cR * sP);
+  m[5] = to_fixed(-cP * sY);
+  m[6] = to_fixed(cP * sR) / yscale;
+  m[7] = to_fixed(cP * cR) / yscale;
+  m[8] = to_fixed(-sP) / yscale;
+  m[0] = to_fixed(cR * sY + sP * cY * sR);
+  m[1] = to_fixed(-sY * sR + cY * cR * sP);
+  m[2] = to_fixed(cP * cY);
+}
+
+fixed camera_type::right_of(fixed dx, fixed dy, fixed dz) const {
+  return wrap(int64_t{fixmul(dz, m[0])} + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9]);
+}
+
+fixed camera_type::up_of(fixed dx, fixed dy, fixed dz) const {
+  return wrap(int64_t{fixmul(dz, m[1])} + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10]);
+}
+
+fixed camera_type::depth_of(fixed dx, fixed dy, fixed dz) const {
+  return wrap(int64_t{fixmul(dz, m[2])} + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11]);
+}
+
+void camera_type::to_camera(fixed x, fixed y, fixed z, fixed& cx, fixed& cy, fixed& cz) const {
+  const fixed dx = wrap(int64_t{x} - eye_x);
+  const fixed dz = wrap(int64_t{z} - eye_z);
+  const fixed dy = wrap(int64_t{y} - eye_y);
+  cx = right_of(dx, dy, dz);
+  cy = up_of(dx, dy, dz);
+  cz = depth_of(dx, dy, dz);
+}
+
+projected_point camera_type::project_point(fixed x, fixed y, fixed z) const {
+  projected_point p{};
+  to_camera(x, y, z, p.cx, p.cy, p.cz);
+  p.visible = p.cz >= FIXED_ONE;
+  if (p.visible) {
+    p.sx = screen_x_of(p.cx, p.cz);
+    p.sy = screen_y_of(p.cy, p.cz);
+  }
+  return p;
+}

@@ -1,0 +1,234 @@
+#include "render/model_draw.h"
+
+#include <cmath>
+
+#include "render/camera.h"
+#include "render/frame.h"
+#include "render/raster.h"
+#include "render/view.h"
+#include "shell/settings.h"
+
+uint8_t (*corner_height_byte)(int32_t column, int32_t row) = nullptr;
+
+namespace {
+fixed to_fixed(double v) { return static_cast<fixed>(v * 65536.0); }
+fixed wrap(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
+
+// One rotation of a placement, decided once per draw.
+struct turn_type {
+  enum kind_type { NONE, YAW, FULL } kind = NONE;
+  rotation_type rot{};
+  fixed cos_yaw = 0, sin_yaw = 0;
+};
+
+bool any(float a, float b, float c) { return a != 0 || b != 0 || c != 0; }
+
+// The single rotation's three cases: pitch or roll turns through the full
+// coefficients (y in cells on the way), yaw alone turns in the ground plane
+// only, and no angle leaves the point where it is.
+turn_type turn_of(float pitch, float yaw, float roll) {
+  turn_type t;
+  if (pitch != 0 || roll != 0) {
+    t.kind = turn_type::FULL;
+    t.rot = rotation_type::from_angles(pitch, yaw, roll);
+  } else if (yaw != 0) {
+    t.kind = turn_type::YAW;
+    t.cos_yaw = to_fixed(std::cos(yaw));
+    t.sin_yaw = to_fixed(std::sin(yaw));
+  }
+  return t;
+}
+
+// (x, z in cells, y in height steps) plus an offset in cells, turned.
+void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y, fixed& z, fixed ox, fixed oy, fixed oz) {
+  switch (t.kind) {
+    case turn_type::FULL: {
+      fixed X = x + ox, Y = y / k + oy, Z = z + oz;
+      t.rot.apply(X, Y, Z);
+      x = X;
+      y = Y * k;
+      z = Z;
+      break;
+    }
+    case turn_type::YAW: {
+      const fixed X = x + ox, Z = z + oz;
+      x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
+      y = oy * k + y;
+      z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
+      break;
+    }
+    case turn_type::NONE:
+      x += ox;
+      y = oy * k + y;
+      z += oz;
+      break;
+  }
+}
+
+struct placement_type {
+  fixed x, y, z;
+  fixed offset_x, offset_y, offset_z;
+  fixed post_x = 0, post_y = 0, post_z = 0;
+  fixed scale_x, scale_y, scale_z;
+  bool two_rotations = false;
+  turn_type first;            // two rotations only
+  bool main_turns = false;    // two rotations: main angles not all zero
+  rotation_type main_rot{};   // two rotations
+  turn_type main;             // one rotation
+};
+
+placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy, float sz, fixed ox, fixed oy,
+                              fixed oz) {
+  placement_type pl;
+  if (y == -1) y = corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
+  pl.x = x;
+  pl.y = y;
+  pl.z = z;
+  pl.offset_x = ox;
+  pl.offset_y = oy;
+  pl.offset_z = oz;
+  pl.scale_x = static_cast<fixed>(sx * 65536.0f);
+  pl.scale_y = static_cast<fixed>(sy * 65536.0f);
+  pl.scale_z = static_cast<fixed>(sz * 65536.0f);
+  return pl;
+}
+
+void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, float fp, float fy,
+                        float fr) {
+  pl.two_rotations = true;
+  pl.first = turn_of(fp, fy, fr);
+  pl.main_turns = any(pitch, yaw, roll);
+  if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
+}
+
+// Places and projects every point with the camera as it stands now.
+void place_points(point_type* points, int32_t n, const placement_type& pl) {
+  const camera_type cam = *active_camera;
+  const int32_t k = yscale;
+  const fixed base_x = wrap(int64_t{pl.x} - cam.eye_x);
+  const fixed base_y = wrap(int64_t{pl.y} - cam.eye_y);
+  const fixed base_z = wrap(int64_t{pl.z} - cam.eye_z);
+  for (int32_t i = 0; i < n; ++i) {
+    point_type& p = points[i];
+    fixed tx = p.x, ty = p.y, tz = p.z;
+    if (!pl.two_rotations) {
+      turn_point(pl.main, k, tx, ty, tz, pl.offset_x, pl.offset_y, pl.offset_z);
+    } else {
+      if (pl.first.kind != turn_type::NONE) turn_point(pl.first, k, tx, ty, tz, 0, 0, 0);
+      if (!pl.main_turns) {
+        tx += pl.offset_x + pl.post_x;
+        ty += (pl.offset_y + pl.post_y) * k;
+        tz += pl.offset_z + pl.post_z;
+      } else {
+        fixed X = tx + pl.offset_x, Y = ty / k + pl.offset_y, Z = tz + pl.offset_z;
+        pl.main_rot.apply(X, Y, Z);
+        tx = X + pl.post_x;
+        ty = (Y + pl.post_y) * k;
+        tz = Z + pl.post_z;
+      }
+    }
+    if (pl.scale_x != FIXED_ONE) tx = fixmul(tx, pl.scale_x);
+    if (pl.scale_y != FIXED_ONE) ty = fixmul(ty, pl.scale_y);
+    if (pl.scale_z != FIXED_ONE) tz = fixmul(tz, pl.scale_z);
+
+    const fixed dx = wrap(int64_t{base_x} + tx);
+    const fixed dy = wrap(int64_t{base_y} + ty);
+    const fixed dz = wrap(int64_t{base_z} + tz);
+    const fixed depth = cam.depth_of(dx, dy, dz);
+    if (depth < FIXED_ONE) {
+      p.tx = tx;
+      p.ty = ty;
+      p.tz = tz;
+      p.visible = 0;
+      continue;
+    }
+    p.tx = cam.right_of(dx, dy, dz);
+    p.ty = cam.up_of(dx, dy, dz);
+    p.tz = depth;
+    p.sx = screen_x_of(p.tx, depth);
+    p.sy = screen_y_of(p.ty, depth);
+    p.visible = 1;
+  }
+}
+
+// Negative when the corners, in camera space, wind away from the eye.
+fixed facing(const point_type& a, const point_type& b, const point_type& c) {
+  const fixed i = wrap(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
+  const fixed j = wrap(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
+  const fixed l = wrap(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
+  return wrap(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l));
+}
+
+void draw_triangles(object_type* model) {
+  const bool wire = settings.wire_frame == 1;
+  for (int32_t t = 0; t < model->ntris; ++t) {
+    triangle_type& tri = model->triangles[t];
+    const point_type& a = *tri.p[0];
+    const point_type& b = *tri.p[1];
+    const point_type& c = *tri.p[2];
+    tri.visible = 0;
+    if (!a.visible || !b.visible || !c.visible) continue;
+    if (tri.backface == 1 && facing(a, b, c) < 0) continue;
+    tri.visible = 1;
+    if (wire) {
+      draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
+      draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
+      draw_line(c.sx, c.sy, a.sx, a.sy, WIRE_FRAME_COLOUR);
+    } else {
+      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]},
+                             texture_buffer + tri.tile * TILE_SIZE);
+    }
+  }
+}
+
+void draw_lines(wire_object_type* model) {
+  if (!model->colour_matched) match_colour(model);
+  for (int32_t i = 0; i < model->nlines; ++i) {
+    const point_type& s = *model->line_starts[i];
+    const point_type& e = *model->line_ends[i];
+    if (s.visible && e.visible) draw_zline(s.sx, s.sy, s.tz, e.sx, e.sy, e.tz, model->colour);
+  }
+}
+}  // namespace
+
+void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
+                 float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
+                 fixed offset_z) {
+  placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
+  pl.main = turn_of(pitch, yaw, roll);
+  place_points(model->points, model->npoints, pl);
+  draw_triangles(model);
+}
+
+void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
+                    float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
+                    fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
+                    fixed post_y, fixed post_z) {
+  placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
+  make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
+  pl.post_x = post_x;
+  pl.post_y = post_y;
+  pl.post_z = post_z;
+  place_points(model->points, model->npoints, pl);
+  draw_triangles(model);
+}
+
+void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
+                      float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
+                      fixed offset_y, fixed offset_z) {
+  placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
+  pl.main = turn_of(pitch, yaw, roll);
+  place_points(model->points, model->npoints, pl);
+  draw_lines(model);
+}
+
+void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
+                         float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
+                         fixed offset_y, fixed offset_z, float first_pitch, float first_yaw,
+                         float first_roll) {
+  placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
+  make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
+  place_points(model->points, model->npoints, pl);
+  draw_lines(model);
+}

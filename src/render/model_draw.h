@@ -1,0 +1,40 @@
+// Placing a polygon or wire model in the world and drawing it: the placed
+// and projected coordinates go into the model's own point records, then every
+// triangle or line goes to the rasteriser.
+#pragma once
+#include <cstdint>
+
+#include "assets/models.h"
+#include "core/fixed.h"
+
+// The colour of polygon models in wire-frame mode.
+inline constexpr uint8_t WIRE_FRAME_COLOUR = 100;
+
+// A world height of -1 stands the model on the height byte of the map corner
+// at (x >> 16, z >> 16). The landscape sets this to read its height map;
+// while it is unset such models stand at height 0.
+extern uint8_t (*corner_height_byte)(int32_t column, int32_t row);
+
+// x, z in cells; y in height steps (or -1); angles in radians about the
+// model's x (pitch), vertical (yaw) and z (roll) axes; scale along the world
+// axes after rotation; offsets in cells, added to every point before the
+// rotation.
+void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
+                 float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
+                 fixed offset_z);
+
+// With a first rotation about the model's own origin, and an offset added
+// after the main rotation.
+void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
+                    float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
+                    fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
+                    fixed post_y, fixed post_z);
+
+void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
+                      float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
+                      fixed offset_y, fixed offset_z);
+
+void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
+                         float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
+                         fixed offset_y, fixed offset_z, float first_pitch, float first_yaw,
+                         float first_roll);

@@ -1,0 +1,262 @@
+#include "render/raster.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/platform.h"
+#include "render/frame.h"
+
+namespace {
+constexpr int64_t X_LAST = SCREEN_W - 1;
+constexpr int64_t Y_LAST = SCREEN_H - 1;
+
+// Corner and edge values are carried in 64 bits: a corner far off screen
+// makes x slopes and start values that would not fit 32 bits.
+struct corner {
+  int64_t x, y, z, u, v;
+};
+
+struct edge_values {
+  int64_t x, u, v, z;
+};
+
+corner corner_of(const raster_vertex& p) {
+  return {p.sx, p.sy, static_cast<uint32_t>(p.z), p.u, p.v};
+}
+
+edge_values start_of(const corner& p) { return {p.x << 16, p.u << 16, p.v << 16, p.z}; }
+
+edge_values slopes_of(const corner& from, const corner& to, int64_t inv) {
+  return {(to.x - from.x) * inv, (to.u - from.u) * inv, (to.v - from.v) * inv,
+          ((to.z - from.z) * inv) >> 16};
+}
+
+void advance(edge_values& e, const edge_values& s, int64_t rows) {
+  e.x += s.x * rows;
+  e.u += s.u * rows;
+  e.v += s.v * rows;
+  e.z += s.z * rows;
+}
+
+// Truncating division; 32-bit when both fit, which is every span that is
+// not absurdly wide.
+inline int32_t span_step(int64_t num, int64_t den) {
+  if (num == static_cast<int32_t>(num) && den == static_cast<int32_t>(den))
+    return static_cast<int32_t>(num) / static_cast<int32_t>(den);
+  return static_cast<int32_t>(num / den);
+}
+
+// One row from floor(left x) to floor(right x). The clamp to the screen is
+// applied to every span, not only to triangles with a corner off screen: on
+// screen it never fires, and a far corner's edge that overshoots can then
+// never write into the neighbouring row or outside the buffer.
+inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, const uint8_t* tile) {
+  const int64_t xl = l.x >> 16, xr = r.x >> 16;
+  if (xl == xr) return;
+  const int64_t first = xl < 0 ? 0 : xl;
+  const int64_t last = xr > X_LAST ? X_LAST : xr;
+  if (first >= last) return;
+
+  const int64_t w = xl - xr;
+  const uint32_t du = static_cast<uint32_t>(span_step(l.u - r.u, w));
+  const uint32_t dv = static_cast<uint32_t>(span_step(l.v - r.v, w));
+  const uint32_t dz = static_cast<uint32_t>(span_step(l.z - r.z, w));
+  uint32_t u = static_cast<uint32_t>(l.u);
+  uint32_t v = static_cast<uint32_t>(l.v);
+  uint32_t z = static_cast<uint32_t>(l.z);
+  if (xl < 0) {
+    const uint32_t skip = static_cast<uint32_t>(-xl);
+    u += du * skip;
+    v += dv * skip;
+    z += dz * skip;
+  }
+
+  const int64_t row = y * SCREEN_W;
+  uint8_t* dst = double_buffer + row + first;
+  uint32_t* zb = z_buffer + row + first;
+  uint8_t* const end = double_buffer + row + last + 1;
+  // The texel offset is kept inside the tile. Rounding can carry u or v a
+  // little past 0..127 on slivers; the offset is then the same as without
+  // the mask unless it would leave the tile.
+  for (; dst != end; ++dst, ++zb) {
+    if (z < *zb) {
+      const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
+      *dst = tile[texel & (TILE_SIZE - 1)];
+      *zb = z;
+    }
+    u += du;
+    v += dv;
+    z += dz;
+  }
+}
+}  // namespace
+
+void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
+                            const uint8_t* tile) {
+  if (a.sy == b.sy && b.sy == c.sy) return;
+  if (a.sx == b.sx && b.sx == c.sx) return;
+  corner p0 = corner_of(a), p1 = corner_of(b), p2 = corner_of(c);
+  if (p1.y < p0.y) std::swap(p0, p1);
+  if (p2.y < p0.y) std::swap(p0, p2);
+  if (p2.y < p1.y) std::swap(p1, p2);
+  if (p0.y == p2.y || p0.y > Y_LAST || p2.y < 0) return;
+  if (p0.x < 0 && p1.x < 0 && p2.x < 0) return;
+  if (p0.x > X_LAST && p1.x > X_LAST && p2.x > X_LAST) return;
+
+  const int64_t inv02 = 65536 / (p2.y - p0.y);
+  edge_values l, r, dl, dr;
+  if (p0.y == p1.y) {
+    if (p0.x > p1.x) std::swap(p0, p1);
+    dl = slopes_of(p0, p2, inv02);
+    dr = slopes_of(p1, p2, inv02);
+    l = start_of(p0);
+    r = start_of(p1);
+  } else {
+    dl = slopes_of(p0, p1, 65536 / (p1.y - p0.y));
+    dr = slopes_of(p0, p2, inv02);
+    if (dl.x > dr.x) std::swap(dl, dr);
+    l = r = start_of(p0);
+  }
+
+  int64_t y = p0.y;
+  if (p0.y < 0) {
+    y = 0;
+    if (p1.y < 0) {
+      // Both upper corners above the screen: straight into the lower part,
+      // the edges found back from the bottom corner.
+      dl = slopes_of(p1, p2, 65536 / (p2.y - p1.y));
+      dr = slopes_of(p0, p2, inv02);
+      if (dl.x < dr.x) std::swap(dl, dr);
+      l = r = start_of(p2);
+      advance(l, dl, -p2.y);
+      advance(r, dr, -p2.y);
+    } else {
+      advance(l, dl, -p0.y);
+      advance(r, dr, -p0.y);
+    }
+  }
+
+  const bool has_middle = p1.y != p0.y && p1.y != p2.y;
+  const int64_t y_end = p2.y <= Y_LAST ? p2.y : Y_LAST + 1;
+  for (; y < y_end; ++y) {
+    draw_span(y, l, r, tile);
+    if (y == p1.y && has_middle) {
+      dl = slopes_of(p1, p2, 65536 / (p2.y - p1.y));
+      dr = slopes_of(p0, p2, inv02);
+      if (dl.x < dr.x) std::swap(dl, dr);
+    }
+    advance(l, dl, 1);
+    advance(r, dr, 1);
+  }
+}
+
+namespace {
+struct line_end {
+  int64_t x, y, z;
+};
+
+bool on_screen(const line_end& p) { return p.x >= 0 && p.x <= X_LAST && p.y >= 0 && p.y <= Y_LAST; }
+
+double rounded(double v) { return std::trunc(v + 0.5); }
+
+// Moves an off-screen end along the line toward `other`: first to the
+// crossing of the vertical screen edge it lies beyond, then to the crossing
+// of the horizontal one; each move only when the crossing is on the edge.
+void move_end(line_end& p, const line_end& other) {
+  const line_end o = p;
+  const double ox = static_cast<double>(other.x), oy = static_cast<double>(other.y);
+  const double oz = static_cast<double>(other.z);
+  if (o.x > X_LAST || o.x < 0) {
+    const int64_t edge = o.x > X_LAST ? X_LAST : 0;
+    const double t = (static_cast<double>(edge) - ox) / static_cast<double>(o.x - other.x);
+    const double cy = rounded(oy + t * static_cast<double>(o.y - other.y));
+    if (cy >= 0 && cy <= Y_LAST) {
+      p.x = edge;
+      p.y = static_cast<int64_t>(cy);
+      p.z = static_cast<int64_t>(rounded(oz + t * static_cast<double>(o.z - other.z)));
+    }
+  }
+  if (o.y > Y_LAST || o.y < 0) {
+    const int64_t edge = o.y > Y_LAST ? Y_LAST : 0;
+    const double t = (static_cast<double>(edge) - oy) / static_cast<double>(o.y - other.y);
+    const double cx = rounded(ox + t * static_cast<double>(o.x - other.x));
+    if (cx >= 0 && cx <= X_LAST) {
+      p.x = static_cast<int64_t>(cx);
+      p.y = edge;
+      p.z = static_cast<int64_t>(rounded(oz + t * static_cast<double>(o.z - other.z)));
+    }
+  }
+}
+
+// false when nothing of the line is on screen.
+bool clip_line(line_end& a, line_end& b) {
+  const bool a_on = on_screen(a), b_on = on_screen(b);
+  if (a_on && b_on) return true;
+  if ((a.x < 0 && b.x < 0) || (a.x > X_LAST && b.x > X_LAST) || (a.y < 0 && b.y < 0) ||
+      (a.y > Y_LAST && b.y > Y_LAST))
+    return false;
+  if (!b_on) move_end(b, a);
+  if (!a_on) move_end(a, b);
+  return on_screen(a) && on_screen(b);
+}
+
+// Steps from a to b, calling plot(x, y) for every pixel; returns nothing.
+template <class Plot>
+void walk_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot plot) {
+  const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+  const int32_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
+  const int32_t sx = x1 >= x0 ? 1 : -1;
+  const int32_t sy = y1 >= y0 ? 1 : -1;
+  int32_t e = 0, x = x0, y = y0;
+  if (dy < dx) {
+    for (int32_t i = 0; i <= dx; ++i) {
+      plot(x, y);
+      e += dy;
+      if (e > dx) {
+        e -= dx;
+        y += sy;
+      }
+      x += sx;
+    }
+  } else {
+    for (int32_t i = 0; i <= dy; ++i) {
+      plot(x, y);
+      e += dx;
+      if (e > 0) {
+        e -= dy;
+        x += sx;
+      }
+      y += sy;
+    }
+  }
+}
+}  // namespace
+
+void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour) {
+  line_end a{x0, y0, 0}, b{x1, y1, 0};
+  if (!clip_line(a, b)) return;
+  walk_line(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+            static_cast<int32_t>(b.y),
+            [colour](int32_t x, int32_t y) { double_buffer[y * SCREEN_W + x] = colour; });
+}
+
+void draw_zline(int32_t x0, int32_t y0, fixed z0, int32_t x1, int32_t y1, fixed z1, uint8_t colour) {
+  line_end a{x0, y0, z0}, b{x1, y1, z1};
+  if (!clip_line(a, b)) return;
+  const int32_t ax = static_cast<int32_t>(a.x), ay = static_cast<int32_t>(a.y);
+  const int32_t bx = static_cast<int32_t>(b.x), by = static_cast<int32_t>(b.y);
+  const int32_t dx = bx > ax ? bx - ax : ax - bx;
+  const int32_t dy = by > ay ? by - ay : ay - by;
+  const int32_t steps = dx > dy ? dx : dy;
+  const int32_t dz_total = static_cast<int32_t>(static_cast<uint32_t>(b.z) - static_cast<uint32_t>(a.z));
+  const uint32_t dz = static_cast<uint32_t>(steps ? dz_total / steps : dz_total);
+  uint32_t z = static_cast<uint32_t>(a.z);
+  walk_line(ax, ay, bx, by, [&](int32_t x, int32_t y) {
+    z += dz;
+    const int32_t i = y * SCREEN_W + x;
+    if (z < z_buffer[i]) {
+      double_buffer[i] = colour;
+      z_buffer[i] = z;
+    }
+  });
+}

@@ -1,0 +1,27 @@
+// The three primitives all 3D drawing ends in, writing into double_buffer
+// and z_buffer.
+#pragma once
+#include <cstdint>
+
+#include "core/fixed.h"
+
+// A projected triangle corner: screen pixel (may lie far off screen), camera
+// depth (>= 1.0, compared unsigned) and texel column and row in the tile.
+struct raster_vertex {
+  int32_t sx, sy;
+  fixed z;
+  int32_t u, v;
+};
+
+// Affinely textured, z-buffered. `tile` is the 128x128 tile's first texel.
+// Rows sy0 .. sy2-1 of the sorted corners; in each row the pixels from
+// floor(left x) to floor(right x); a pixel is written where its depth is
+// below the stored one.
+void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
+                            const uint8_t* tile);
+
+// Clipped to the screen; no depth test, the z-buffer is left alone.
+void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour);
+
+// Clipped to the screen with the depth carried along; depth-tested.
+void draw_zline(int32_t x0, int32_t y0, fixed z0, int32_t x1, int32_t y1, fixed z1, uint8_t colour);

@@ -1,0 +1,265 @@
+#include "land/land_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/random.h"
+#include "render/frame.h"
+#include "shell/settings.h"
+
+namespace {
+
+using cell = std::pair<int, int>;  // (column, row)
+
+// Records what the walk asks to be drawn. Each object call closes the quad
+// whose triangles or lines came just before it, so every cell gets an object
+// in these tests and the calls name the quads.
+struct recorder {
+  struct quad {
+    std::vector<std::array<raster_vertex, 3>> tris;
+    std::vector<int> tiles;
+    int lines = 0;
+    float yaw = 0;
+    int model = -1;
+    int32_t y = 0;
+  };
+  std::map<cell, quad> quads;
+  quad pending;
+  int triangles = 0, lines = 0, objects = 0;
+
+  void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
+    pending.tris.push_back({a, b, c});
+    pending.tiles.push_back(tile);
+    ++triangles;
+  }
+  void line(int32_t, int32_t, int32_t, int32_t) {
+    ++pending.lines;
+    ++lines;
+  }
+  void object(int model, int32_t x, int32_t y, int32_t z, float yaw) {
+    pending.model = model;
+    pending.yaw = yaw;
+    pending.y = y;
+    EXPECT_EQ(x & 0xFFFF, 0x8000);
+    EXPECT_EQ(z & 0xFFFF, 0x8000);
+    quads[{x >> 16, z >> 16}] = pending;
+    pending = quad{};
+    ++objects;
+  }
+  std::set<cell> drawn() const {
+    std::set<cell> s;
+    for (const auto& q : quads) s.insert(q.first);
+    return s;
+  }
+};
+
+constexpr int32_t ONE = 65536;
+constexpr int32_t YSCALE = 5;
+
+class LandWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_default_settings();
+    saved_view_size = view_size;
+    std::memset(l.height, 0, LAND_CELLS);
+    std::memset(l.object, 0x80, LAND_CELLS);  // a tree on every cell
+    for (int i = 0; i < LAND_CELLS; ++i) l.texture[i] = static_cast<uint8_t>(i % 15);
+    l.camera = camera_type{};
+  }
+  void TearDown() override {
+    l.set_view_size(saved_view_size);
+    frame_count = 0;
+    speed = 1.0f;
+  }
+  // Eye `height` cells above flat ground, looking straight down, +x to the
+  // right and +z up the screen: every vertex is `height` cells deep.
+  void look_down(double x, double z, int height) {
+    l.camera.eye_x = static_cast<int32_t>(x * ONE);
+    l.camera.eye_z = static_cast<int32_t>(z * ONE);
+    l.camera.eye_y = height * YSCALE * ONE;
+    l.camera.m[3] = ONE;
+    l.camera.m[1] = ONE;
+    l.camera.m[8] = -ONE / YSCALE;
+  }
+  recorder walk() {
+    recorder r;
+    walk_land(l, r);
+    return r;
+  }
+  land_type l;
+  int32_t saved_view_size = 0;
+};
+
+std::set<cell> cells(int c0, int c1, int r0, int r1) {
+  std::set<cell> s;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) s.insert({c, r});
+  return s;
+}
+
+TEST_F(LandWalkTest, WindowAroundTheMapCentreDrawsEveryQuadOnce) {
+  ASSERT_EQ(l.set_view_size(128), 1);
+  look_down(128.5, 128.5, 50);
+  const recorder r = walk();
+  EXPECT_EQ(l.window[0], 64);
+  EXPECT_EQ(l.window[1], 192);
+  EXPECT_EQ(l.window[2], 64);
+  EXPECT_EQ(l.window[3], 192);
+  // Vertices 64..191; a quad is named by its corner of larger row and column.
+  EXPECT_EQ(r.drawn(), cells(65, 191, 65, 191));
+  EXPECT_EQ(r.triangles, 2 * 127 * 127);
+  EXPECT_EQ(r.lines, 0);
+}
+
+TEST_F(LandWalkTest, TrianglesSplitOnTheGroundHeightDiagonal) {
+  ASSERT_EQ(l.set_view_size(128), 1);
+  look_down(128.5, 128.5, 50);
+  l.height[100 * 256 + 90] = 20;  // a spike under the eye's view
+  const recorder r = walk();
+  // Screen position of map corner (c, v) seen from 50 cells straight above
+  // (with the spike 4 cells nearer).
+  auto at = [&](int c, int v) {
+    const double d = 50.0 - (c == 90 && v == 100 ? 20.0 / YSCALE : 0.0);
+    return std::pair<int, int>{160 + static_cast<int>((c - 128.5) / d * 320), 100 - static_cast<int>((v - 128.5) / d * 320)};
+  };
+  const recorder::quad& q = r.quads.at({91, 101});
+  ASSERT_EQ(q.tris.size(), 2u);
+  const int want_corners[2][3][2] = {{{91, 101}, {90, 101}, {90, 100}}, {{91, 101}, {91, 100}, {90, 100}}};
+  const int want_texels[2][3][2] = {{{1, 1}, {126, 1}, {126, 126}}, {{1, 1}, {1, 126}, {126, 126}}};
+  for (int t = 0; t < 2; ++t)
+    for (int v = 0; v < 3; ++v) {
+      const raster_vertex& p = q.tris[t][v];
+      EXPECT_EQ((std::pair<int, int>{p.sx, p.sy}), at(want_corners[t][v][0], want_corners[t][v][1])) << t << v;
+      EXPECT_EQ(p.u, want_texels[t][v][0]);
+      EXPECT_EQ(p.v, want_texels[t][v][1]);
+    }
+  EXPECT_EQ(q.tiles[0], (100 * 256 + 90) % 15);  // the tile of cell (k - 1, V - 1)
+  EXPECT_EQ(q.tiles[1], q.tiles[0]);
+  EXPECT_NE(q.tris[0][2].z, q.tris[0][0].z);  // the spike's vertex sits nearer
+  // The object of a quad stands on the height of its own corner, unsmoothed.
+  EXPECT_EQ(r.quads.at({90, 100}).y, 20 << 16);
+  EXPECT_EQ(r.quads.at({91, 101}).y, 0);
+}
+
+TEST_F(LandWalkTest, CameraNearTheMapEdgeDrawsOnlyTheMapPart) {
+  ASSERT_EQ(l.set_view_size(128), 1);
+  for (int i = 0; i < 128 * 128; ++i) l.depth[i] = 0x5A5A5A5A;
+  look_down(3.5, 250.5, 50);
+  const recorder r = walk();
+  EXPECT_EQ(l.window[0], -61);
+  EXPECT_EQ(l.window[2], 186);
+  EXPECT_EQ(r.drawn(), cells(1, 66, 187, 255));
+  // Vertices off the map are left alone.
+  EXPECT_EQ(l.depth[0], 0x5A5A5A5A);               // column -61, row 186
+  EXPECT_EQ(l.depth[127 * 128 + 127], 0x5A5A5A5A);  // column 66, row 313
+  EXPECT_EQ(l.depth[69 * 128 + 61], fixmul(-l.camera.eye_y, l.camera.m[8]));  // corner (0, 255)
+
+  look_down(-100, -100, 50);  // the window lies off the map altogether
+  EXPECT_TRUE(walk().drawn().empty());
+}
+
+// A level eye turned 45 degrees: depth grows along the window's diagonal, so
+// the far corner of a 64-vertex window is about 44 cells away.
+TEST_F(LandWalkTest, DistanceClippingAtViewSizeSixtyFour) {
+  ASSERT_EQ(l.set_view_size(64), 1);
+  const double c = std::sqrt(0.5);
+  l.camera.eye_x = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_z = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_y = 2 * YSCALE * ONE;
+  const int32_t k = static_cast<int32_t>(c * ONE);
+  l.camera.m[3] = k;
+  l.camera.m[0] = -k;  // right = (dx - dz) / sqrt 2
+  l.camera.m[5] = k;
+  l.camera.m[2] = k;  // depth = (dx + dz) / sqrt 2
+  l.camera.m[7] = ONE / YSCALE;
+  auto depth_of = [&](int col, int row) { return ((col - 128.5) + (row - 128.5)) * c; };
+
+  for (uint8_t clip : {uint8_t{1}, uint8_t{0xFF}}) {
+    l.clip_dist = clip;
+    const recorder r = walk();
+    std::set<cell> want;
+    double farthest = 0;
+    for (int row = 97; row <= 159; ++row)
+      for (int col = 97; col <= 159; ++col) {
+        const double d = depth_of(col, row);
+        if (d <= 2 || depth_of(col - 1, row - 1) <= 2) continue;
+        if (clip == 1 && d > 32) continue;
+        want.insert({col, row});
+        farthest = std::max(farthest, d);
+      }
+    EXPECT_EQ(r.drawn(), want) << int{clip};
+    if (clip == 1) {
+      EXPECT_LT(farthest, 32.0);
+    } else {
+      EXPECT_GT(farthest, 43.0);
+    }
+    if (clip == 1) {
+      for (const auto& [where, q] : r.quads) EXPECT_LE(q.tris.at(0)[0].z, 32 * ONE);
+    }
+  }
+}
+
+TEST_F(LandWalkTest, WireFrameDrawsLinesAndStillTheObjects) {
+  ASSERT_EQ(l.set_view_size(64), 1);
+  look_down(128.5, 128.5, 20);  // within the 32 cells of the clipping
+  settings.wire_frame = 1;
+  const recorder r = walk();
+  EXPECT_EQ(r.triangles, 0);
+  EXPECT_EQ(r.lines, 2 * 63 * 63);
+  EXPECT_EQ(r.objects, 63 * 63);
+}
+
+TEST_F(LandWalkTest, ObjectYaw) {
+  ASSERT_EQ(l.set_view_size(64), 1);
+  look_down(128.5, 128.5, 20);
+  l.object[100 * 256 + 110] = 9;  // a pole, drawn though it stops nothing
+  l.object[101 * 256 + 110] = NO_OBJECT;
+  frame_count = 10;
+  speed = 2.0f;
+  const double step = 3.14159256 / 90.0;
+
+  recorder r = walk();
+  EXPECT_FLOAT_EQ(r.quads.at({110, 100}).yaw, static_cast<float>(64 * 210 * step));
+  EXPECT_EQ(r.quads.at({110, 100}).model, 9);
+  EXPECT_EQ(r.quads.count({110, 101}), 0u);
+  EXPECT_EQ(r.quads.at({111, 100}).model, 0);
+  EXPECT_FLOAT_EQ(walk().quads.at({110, 100}).yaw, r.quads.at({110, 100}).yaw);  // same every frame
+
+  settings.obj_rot = 1;
+  EXPECT_FLOAT_EQ(walk().quads.at({110, 100}).yaw, static_cast<float>((64 * 210 + 10) * step / 2.0));
+  settings.obj_align = 1;  // alignment wins over rotation
+  r = walk();
+  for (const auto& [where, q] : r.quads) ASSERT_EQ(q.yaw, 0.0f);
+
+  settings.obj_nodraw = 1;
+  r = walk();
+  EXPECT_EQ(r.objects, 0);
+  EXPECT_EQ(r.triangles, 2 * 63 * 63);
+}
+
+// Eye on the ground: vertices at 2 cells or nearer never carry a quad, and a
+// quad whose far corner is behind the eye is dropped whole.
+TEST_F(LandWalkTest, NearAndBehindTheEyeNothingIsDrawn) {
+  ASSERT_EQ(l.set_view_size(64), 1);
+  l.camera.eye_x = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_z = static_cast<int32_t>(128.5 * ONE);
+  l.camera.eye_y = ONE;
+  l.camera.m[3] = ONE;
+  l.camera.m[7] = ONE / YSCALE;
+  l.camera.m[2] = ONE;
+  const recorder r = walk();
+  for (const auto& [where, q] : r.quads) {
+    EXPECT_GT(where.second - 1 - 128.5, 2.0) << where.first << "," << where.second;
+    for (const auto& t : q.tris)
+      for (const auto& v : t) EXPECT_GT(v.z, 2 * ONE);
+  }
+  EXPECT_EQ(r.drawn(), cells(97, 159, 132, 159));
+}
+
+}  // namespace

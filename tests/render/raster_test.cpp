@@ -1,0 +1,422 @@
+// The triangle, line and depth-line primitives.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "render/frame.h"
+#include "render/raster.h"
+
+namespace {
+
+constexpr fixed ONE = FIXED_ONE;
+constexpr uint8_t BACKGROUND = 0xEE;
+using pixel = std::pair<int, int>;
+
+// The frame's two buffers, owned by the test at their exact sizes so that
+// the sanitizers see any write outside them.
+class raster_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_pixels = double_buffer;
+    saved_depths = z_buffer;
+    double_buffer = pixels.data();
+    z_buffer = depths.data();
+    clear();
+    for (int i = 0; i < TILE_SIZE; ++i) tile[i] = static_cast<uint8_t>(1 + i % 191);
+  }
+  void TearDown() override {
+    double_buffer = saved_pixels;
+    z_buffer = saved_depths;
+  }
+  void clear() {
+    std::fill(pixels.begin(), pixels.end(), BACKGROUND);
+    std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+  }
+  uint8_t at(int x, int y) const { return pixels[y * SCREEN_W + x]; }
+  std::set<pixel> drawn() const {
+    std::set<pixel> s;
+    for (int y = 0; y < SCREEN_H; ++y)
+      for (int x = 0; x < SCREEN_W; ++x)
+        if (at(x, y) != BACKGROUND) s.insert({x, y});
+    return s;
+  }
+  bool untouched() const {
+    return std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p == BACKGROUND; }) &&
+           std::all_of(depths.begin(), depths.end(), [](uint32_t d) { return d == 0xFFFFFFFFu; });
+  }
+
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(SCREEN_BYTES);
+  std::vector<uint32_t> depths = std::vector<uint32_t>(SCREEN_BYTES);
+  std::vector<uint8_t> tile = std::vector<uint8_t>(TILE_SIZE);
+  uint8_t* saved_pixels = nullptr;
+  uint32_t* saved_depths = nullptr;
+};
+
+raster_vertex vtx(int32_t x, int32_t y, fixed z = 10 * ONE, int32_t u = 0, int32_t v = 0) {
+  return {x, y, z, u, v};
+}
+
+TEST_F(raster_test, flat_top_triangle_rows_and_columns) {
+  draw_textured_triangle(vtx(10, 10), vtx(20, 10), vtx(10, 20), tile.data());
+  std::set<pixel> expected;
+  // Right edge x = 20 - 0.99991 per row: row y ends at floor = 30 - y.
+  for (int y = 10; y <= 19; ++y)
+    for (int x = 10; x <= 30 - y; ++x) expected.insert({x, y});
+  EXPECT_EQ(drawn(), expected);
+  // The same triangle given in another corner order fills the same pixels.
+  clear();
+  draw_textured_triangle(vtx(10, 20), vtx(20, 10), vtx(10, 10), tile.data());
+  EXPECT_EQ(drawn(), expected);
+}
+
+TEST_F(raster_test, degenerate_and_off_screen_triangles_draw_nothing) {
+  const raster_vertex cases[][3] = {
+      {vtx(10, 10), vtx(50, 10), vtx(90, 10)},              // one row
+      {vtx(10, 10), vtx(10, 50), vtx(10, 90)},              // one column
+      {vtx(10, -90), vtx(200, -50), vtx(100, -1)},          // above: bottom row -1
+      {vtx(10, 200), vtx(200, 250), vtx(100, 300)},         // below
+      {vtx(-90, 10), vtx(-1, 150), vtx(-30, 199)},          // left
+      {vtx(320, 10), vtx(400, 150), vtx(1000, 199)},        // right
+      {vtx(10, 0), vtx(300, 1), vtx(150, 1)},               // a bottom row only: never drawn
+      {vtx(-5000000, -7000000), vtx(-10, -900000), vtx(-3000000, 6000000)},
+  };
+  for (const auto& t : cases) {
+    draw_textured_triangle(t[0], t[1], t[2], tile.data());
+    EXPECT_TRUE(untouched()) << t[0].sx << "," << t[0].sy;
+  }
+}
+
+// Three corners on one line: the edges' rounding carries v to -38 before
+// the span ends, which read directly is a byte in front of the tile.
+TEST_F(raster_test, a_collinear_sliver_reads_inside_its_tile) {
+  std::vector<uint8_t> alone(TILE_SIZE, 5);  // its own allocation: the sanitizers see its bounds
+  draw_textured_triangle(vtx(174, 100, ONE, 7, 2), vtx(228, 32, ONE, 45, 94), vtx(282, -36, ONE, 82, 53),
+                         alone.data());
+  const std::set<pixel> got = drawn();
+  EXPECT_FALSE(got.empty());
+  for (const pixel& p : got) EXPECT_EQ(at(p.first, p.second), 5);
+}
+
+TEST_F(raster_test, clipped_triangle_keeps_its_texture) {
+  // u runs 0..127 from x -50 to x 400; each texel holds its own column.
+  for (int v = 0; v < 128; ++v)
+    for (int u = 0; u < 128; ++u) tile[v * 128 + u] = static_cast<uint8_t>(u);
+  draw_textured_triangle(vtx(-50, 0, ONE, 0, 0), vtx(400, 0, ONE, 127, 0), vtx(-50, 120, ONE, 0, 0),
+                         tile.data());
+  draw_textured_triangle(vtx(400, 0, ONE, 127, 0), vtx(400, 120, ONE, 127, 0), vtx(-50, 120, ONE, 0, 0),
+                         tile.data());
+  for (int y = 0; y < 120; y += 7)
+    for (int x = 0; x < SCREEN_W; ++x) {
+      ASSERT_NE(at(x, y), BACKGROUND) << x << "," << y;
+      EXPECT_NEAR(at(x, y), (x + 50) * 127.0 / 450.0, 1.5) << x << "," << y;
+    }
+  EXPECT_EQ(at(0, 120), BACKGROUND);
+}
+
+TEST_F(raster_test, depth_test_is_strictly_less) {
+  std::vector<uint8_t> ones(TILE_SIZE, 1), twos(TILE_SIZE, 2), threes(TILE_SIZE, 3);
+  const auto tri = [&](fixed z, const std::vector<uint8_t>& t) {
+    draw_textured_triangle(vtx(20, 20, z), vtx(120, 30, z), vtx(60, 140, z), t.data());
+  };
+  tri(5 * ONE, ones);
+  const std::set<pixel> area = drawn();
+  ASSERT_FALSE(area.empty());
+  tri(5 * ONE, twos);  // equal depth: the first keeps the pixel
+  tri(6 * ONE, twos);  // farther
+  for (const pixel& p : area) ASSERT_EQ(at(p.first, p.second), 1);
+  tri(5 * ONE - 1, threes);
+  for (const pixel& p : area) {
+    ASSERT_EQ(at(p.first, p.second), 3);
+    ASSERT_EQ(depths[p.second * SCREEN_W + p.first], static_cast<uint32_t>(5 * ONE - 1));
+  }
+  // Depths compare unsigned: 0x80000000 is farther than anything positive.
+  clear();
+  tri(static_cast<fixed>(0x80000000u), ones);
+  tri(ONE, twos);
+  for (const pixel& p : area) ASSERT_EQ(at(p.first, p.second), 2);
+}
+
+TEST_F(raster_test, lines_plot_the_stepped_pixels) {
+  struct line_case {
+    int x0, y0, x1, y1;
+    std::set<pixel> expected;
+  } cases[] = {
+      {0, 0, 1, 3, {{0, 0}, {1, 1}, {1, 2}, {1, 3}}},
+      {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {3, 1, 0, 0, {{3, 1}, {2, 1}, {1, 1}, {0, 1}}},  // from the other end: steps differ
+      {5, 5, 5, 5, {{5, 5}}},
+  };
+  for (const line_case& c : cases) {
+    clear();
+    draw_line(c.x0, c.y0, c.x1, c.y1, 9);
+    EXPECT_EQ(drawn(), c.expected) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    EXPECT_EQ(depths[0], 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(raster_test, lines_are_clipped_to_the_screen) {
+  struct clip_case {
+    int x0, y0, x1, y1;
+    pixel from, to;  // the visible part's end points; from == to = {-1,-1}: nothing
+  } cases[] = {
+      {-10, 100, 330, 100, {0, 100}, {319, 100}},
+      {-10, -10, 50, 50, {0, 0}, {50, 50}},
+      {-10, 50, 50, -10, {0, 40}, {40, 0}},    // both ends off, on different edges
+      {160, 100, 160, 5000, {160, 100}, {160, 199}},
+      {-10, 5, 5, -10, {-1, -1}, {-1, -1}},    // passes outside the corner
+      {-10, 5, -3, 150, {-1, -1}, {-1, -1}},   // both beyond the left edge
+      {400, 300, 500, 100, {-1, -1}, {-1, -1}},
+  };
+  for (const clip_case& c : cases) {
+    clear();
+    draw_line(c.x0, c.y0, c.x1, c.y1, 9);
+    const std::set<pixel> got = drawn();
+    if (c.from.first < 0) {
+      EXPECT_TRUE(got.empty()) << c.x0 << "," << c.y0;
+      continue;
+    }
+    std::set<pixel> expected;
+    for (int y = 0; y < SCREEN_H; ++y)  // the same line drawn from the clipped ends
+      for (int x = 0; x < SCREEN_W; ++x)
+        if (at(x, y) != BACKGROUND) expected.insert({x, y});
+    clear();
+    draw_line(c.from.first, c.from.second, c.to.first, c.to.second, 9);
+    EXPECT_EQ(got, drawn()) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    EXPECT_TRUE(got.count(c.from) && got.count(c.to));
+  }
+}
+
+TEST_F(raster_test, zline_steps_its_depth_before_each_pixel) {
+  std::fill(depths.begin(), depths.end(), 300u);
+  draw_zline(0, 0, 0, 4, 0, 400, 9);  // depths 100, 200, .. 500
+  EXPECT_EQ(drawn(), (std::set<pixel>{{0, 0}, {1, 0}}));
+  EXPECT_EQ(depths[0], 100u);
+  EXPECT_EQ(depths[1], 200u);
+  EXPECT_EQ(depths[2], 300u);
+
+  clear();
+  draw_zline(7, 7, 1000, 7, 7, 1500, 9);  // a single pixel gets the whole difference
+  EXPECT_EQ(depths[7 * SCREEN_W + 7], 1500u);
+
+  // The clipped end's depth is interpolated: (0, 0) lies halfway.
+  clear();
+  draw_zline(-10, 0, 0, 10, 0, 2000, 9);
+  EXPECT_EQ(depths[0], 1100u);
+  EXPECT_EQ(depths[10], 2100u);
+  EXPECT_EQ(drawn().size(), 11u);
+}
+
+// ---------------------------------------------------------------------------
+// A direct reading of the triangle rules: 64-bit values, a pixel at a time,
+// horizontal clipping only for triangles with a corner off screen. It counts
+// the pixels it would write outside their row, and the texels it would read
+// outside the tile (taking those at the offset within the tile).
+struct reference_frame {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(SCREEN_BYTES, BACKGROUND);
+  std::vector<uint32_t> depths = std::vector<uint32_t>(SCREEN_BYTES, 0xFFFFFFFFu);
+  int faults = 0;        // pixels outside the row
+  int stray_texels = 0;  // texels outside the tile
+};
+
+void reference_triangle(reference_frame& f, raster_vertex a, raster_vertex b, raster_vertex c,
+                        const uint8_t* tile) {
+  struct corner {
+    int64_t x, y, z, u, v;
+  };
+  struct edge {
+    int64_t x, u, v, z;
+  };
+  if (a.sy == b.sy && b.sy == c.sy) return;
+  if (a.sx == b.sx && b.sx == c.sx) return;
+  corner p[3];
+  const raster_vertex in[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i)
+    p[i] = {in[i].sx, in[i].sy, static_cast<int64_t>(static_cast<uint32_t>(in[i].z)), in[i].u, in[i].v};
+  if (p[1].y < p[0].y) std::swap(p[0], p[1]);
+  if (p[2].y < p[0].y) std::swap(p[0], p[2]);
+  if (p[2].y < p[1].y) std::swap(p[1], p[2]);
+  if (p[0].y == p[2].y || p[0].y > 199 || p[2].y < 0) return;
+  if (p[0].x < 0 && p[1].x < 0 && p[2].x < 0) return;
+  if (p[0].x > 319 && p[1].x > 319 && p[2].x > 319) return;
+
+  const auto slopes = [](const corner& s, const corner& e, int64_t inv) {
+    return edge{(e.x - s.x) * inv, (e.u - s.u) * inv, (e.v - s.v) * inv, ((e.z - s.z) * inv) >> 16};
+  };
+  const auto start = [](const corner& s) { return edge{s.x << 16, s.u << 16, s.v << 16, s.z}; };
+  const int64_t inv02 = 65536 / (p[2].y - p[0].y);
+  edge left, right, dleft, dright;
+  if (p[0].y == p[1].y) {
+    if (p[0].x > p[1].x) std::swap(p[0], p[1]);
+    dleft = slopes(p[0], p[2], inv02);
+    dright = slopes(p[1], p[2], inv02);
+    left = start(p[0]);
+    right = start(p[1]);
+  } else {
+    edge A = slopes(p[0], p[1], 65536 / (p[1].y - p[0].y)), B = slopes(p[0], p[2], inv02);
+    if (A.x > B.x) std::swap(A, B);
+    dleft = A;
+    dright = B;
+    left = right = start(p[0]);
+  }
+  int64_t y = p[0].y;
+  if (p[0].y < 0) {
+    y = 0;
+    if (p[1].y < 0) {
+      edge A = slopes(p[1], p[2], 65536 / (p[2].y - p[1].y)), B = slopes(p[0], p[2], inv02);
+      if (A.x < B.x) std::swap(A, B);  // the greater x slope is the left edge
+      dleft = A;
+      dright = B;
+      left = {(p[2].x << 16) - p[2].y * A.x, (p[2].u << 16) - p[2].y * A.u, (p[2].v << 16) - p[2].y * A.v,
+              p[2].z - p[2].y * A.z};
+      right = {(p[2].x << 16) - p[2].y * B.x, (p[2].u << 16) - p[2].y * B.u, (p[2].v << 16) - p[2].y * B.v,
+               p[2].z - p[2].y * B.z};
+    } else {
+      const int64_t n = -p[0].y;
+      left = {left.x + dleft.x * n, left.u + dleft.u * n, left.v + dleft.v * n, left.z + dleft.z * n};
+      right = {right.x + dright.x * n, right.u + dright.u * n, right.v + dright.v * n, right.z + dright.z * n};
+    }
+  }
+  bool hclip = false;
+  for (const corner& q : p) hclip = hclip || q.x < 0 || q.x > 319;
+
+  for (; y < p[2].y && y <= 199; ++y) {
+    int64_t xl = left.x >> 16, xr = right.x >> 16;
+    if (xl != xr) {
+      const int64_t du = (left.u - right.u) / (xl - xr);
+      const int64_t dv = (left.v - right.v) / (xl - xr);
+      const int64_t dz = (left.z - right.z) / (xl - xr);
+      int64_t u = left.u, v = left.v, z = left.z;
+      if (hclip) {
+        if (xl < 0) {
+          u += du * -xl;
+          v += dv * -xl;
+          z += dz * -xl;
+          xl = 0;
+        }
+        if (xr > 319) xr = 319;
+      }
+      if (xl < xr) {
+        for (int64_t x = xl; x <= xr; ++x) {
+          if (x < 0 || x > 319) {
+            ++f.faults;
+          } else {
+            const int64_t i = y * 320 + x;
+            if (static_cast<uint32_t>(z) < f.depths[i]) {
+              int64_t t = (u >> 16) + 128 * (v >> 16);
+              if (t < 0 || t >= TILE_SIZE) {
+                ++f.stray_texels;  // read as the tile's own offset instead
+                t &= TILE_SIZE - 1;
+              }
+              f.pixels[i] = tile[t];
+              f.depths[i] = static_cast<uint32_t>(z);
+            }
+          }
+          u += du;
+          v += dv;
+          z += dz;
+        }
+      }
+    }
+    if (y == p[1].y && p[1].y != p[0].y && p[1].y != p[2].y) {
+      edge A = slopes(p[1], p[2], 65536 / (p[2].y - p[1].y)), B = slopes(p[0], p[2], inv02);
+      if (A.x < B.x) std::swap(A, B);
+      dleft = A;
+      dright = B;
+    }
+    left = {left.x + dleft.x, left.u + dleft.u, left.v + dleft.v, left.z + dleft.z};
+    right = {right.x + dright.x, right.u + dright.u, right.v + dright.v, right.z + dright.z};
+  }
+}
+
+// A table of triangles of every kind the game makes and some it should
+// survive: small landscape cells, model-sized ones, big ones half off screen,
+// corners far away, shared rows and columns, tall slivers reaching far above.
+std::vector<std::array<raster_vertex, 3>> triangle_table() {
+  std::mt19937 rng(1234);
+  const auto range = [&](int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
+  };
+  const auto corner_near = [&](int32_t cx, int32_t cy, int32_t r) {
+    return raster_vertex{cx + range(-r, r), cy + range(-r, r), range(ONE, 60 * ONE), range(0, 127),
+                         range(0, 127)};
+  };
+  std::vector<std::array<raster_vertex, 3>> table;
+  for (int i = 0; i < 4000; ++i) {
+    const int kind = i % 8;
+    const int32_t cx = range(-40, 360), cy = range(-40, 240);
+    std::array<raster_vertex, 3> t{};
+    switch (kind) {
+      case 0: case 1:  // landscape cells
+        for (auto& v : t) v = corner_near(cx, cy, 6);
+        break;
+      case 2:  // model triangles
+        for (auto& v : t) v = corner_near(cx, cy, 40);
+        break;
+      case 3:  // large, often clipped
+        for (auto& v : t) v = corner_near(160, 100, 400);
+        break;
+      case 4:  // a corner far off screen
+        for (auto& v : t) v = corner_near(cx, cy, 30);
+        t[range(0, 2)] = corner_near(160, 100, 3000000);
+        break;
+      case 5: {  // shared rows or columns
+        for (auto& v : t) v = corner_near(cx, cy, 50);
+        const int a = range(0, 2), b = (a + 1) % 3;
+        if (range(0, 1)) t[b].sy = t[a].sy; else t[b].sx = t[a].sx;
+        break;
+      }
+      case 6:  // tall slivers from far above or below
+        for (auto& v : t) v = corner_near(cx, cy, 20);
+        t[0].sy = range(-200000, -100);
+        t[1].sy = range(-100, 100);
+        if (range(0, 1)) t[2].sy = range(200, 300000);
+        break;
+      case 7:  // one row tall, and collinear
+        for (auto& v : t) v = corner_near(cx, cy, 60);
+        t[2].sy = t[1].sy + range(0, 1);
+        if (range(0, 3) == 0) t[2] = {2 * t[1].sx - t[0].sx, 2 * t[1].sy - t[0].sy, t[2].z, t[2].u, t[2].v};
+        break;
+    }
+    table.push_back(t);
+  }
+  // Hand-picked: the cases above in their plain form.
+  table.push_back({vtx(10, 10, ONE, 1, 1), vtx(20, 10, ONE, 126, 1), vtx(10, 20, ONE, 1, 126)});
+  table.push_back({vtx(-50, -30, 3 * ONE, 0, 0), vtx(400, 20, 4 * ONE, 127, 60), vtx(100, 230, 2 * ONE, 64, 127)});
+  table.push_back({vtx(-20, -80, ONE, 0, 0), vtx(340, -10, ONE, 127, 0), vtx(150, 500, ONE, 60, 127)});
+  table.push_back({vtx(-7000, 50, ONE, 0, 0), vtx(7000, 60, ONE, 127, 127), vtx(160, 199, ONE, 0, 127)});
+  return table;
+}
+
+TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
+  std::vector<uint8_t> texture(TILE_SIZE);
+  std::mt19937 rng(99);
+  for (uint8_t& t : texture) t = static_cast<uint8_t>(1 + rng() % 191);
+  reference_frame ref;
+  int index = 0, drawn_count = 0;
+  for (const auto& t : triangle_table()) {
+    if (index % 40 == 0) {  // fresh buffers now and then, so that depths vary
+      clear();
+      ref = reference_frame{};
+    }
+    const std::vector<uint8_t> before = pixels;
+    draw_textured_triangle(t[0], t[1], t[2], texture.data());
+    reference_triangle(ref, t[0], t[1], t[2], texture.data());
+    ASSERT_EQ(ref.faults, 0) << "triangle " << index << " leaves its rows when read directly";
+    ASSERT_TRUE(pixels == ref.pixels) << "triangle " << index << ": " << t[0].sx << "," << t[0].sy << " "
+                                      << t[1].sx << "," << t[1].sy << " " << t[2].sx << "," << t[2].sy;
+    ASSERT_TRUE(depths == ref.depths) << "triangle " << index;
+    drawn_count += pixels != before;
+    ++index;
+  }
+  EXPECT_GT(drawn_count, 2000);  // the table is not mostly empty triangles
+  RecordProperty("stray_texels", ref.stray_texels);
+}
+
+}  // namespace
