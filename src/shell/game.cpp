@@ -7,6 +7,7 @@
 #include "console/commands.h"
 #include "console/console.h"
 #include "core/random.h"
+#include "land/land.h"
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "shell/command_line.h"
@@ -72,6 +73,8 @@ bool run_frame() {
       return false;
     }
   }
+
+  land.draw_land();
 
   hud_barrel_request = 0;
   pod_sight_request = 0;
