@@ -37,7 +37,7 @@ $(FUZZ_BUILD)/build.ninja: | deps
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) --target tankfall-fuzz
-	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(BUILD)/data
 
 test: test-fast test-asan fuzz
 

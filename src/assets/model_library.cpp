@@ -1,4 +1,4 @@
-// The fixed model library (Parts 5.1, 5.2): file names, the start-up load
+// The fixed model library: file names, the start-up load
 // and the rescale on a change of yscale. The tables themselves are defined
 // in src/shell/globals.cpp, in the global construction order.
 #include <cmath>

@@ -1,5 +1,5 @@
-// The game's models: the PLY polygon models (Part 5.1), the WRP wire models
-// (Part 5.2), their two fixed tables, loading, rescaling and release.
+// The game's models: the PLY polygon models, the WRP wire models,
+// their two fixed tables, loading, rescaling and release.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The PCX picture reader (Part 5.3).
+// The PCX picture reader.
 #include "assets/pcx.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-// The PLY polygon model reader (Part 5.1).
+// The PLY polygon model reader.
 #include <cstdlib>
 #include <string>
 #include <vector>

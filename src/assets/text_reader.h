@@ -1,5 +1,5 @@
-// The character and number syntax of the .ply and .wrp model files
-// (Parts 5.1, 5.2), read from a byte array.
+// The character and number syntax of the .ply and .wrp model files,
+// read from a byte array.
 //
 // - Whitespace (space, tab, LF, VT, FF, CR) is skipped everywhere, inside
 //   numbers and names too; "/" starts a comment to the end of the line.

@@ -1,4 +1,4 @@
-// The WRP wire model reader (Part 5.2) and the colour match.
+// The WRP wire model reader and the colour match.
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "land/land_commands.h"
 #include "render/view.h"
 #include "sound/sound.h"
 #include "tanks/tank_commands.h"
@@ -145,10 +146,10 @@ int cmd_shots(console_type* con, const char* line) {
 // Each command's subsystem adds its entry at its number; the numbered
 // comments mark the places still empty.
 const command_def command_table[] = {
-    // 1 clip_dist
+    {1, "clip_dist", clip_dist_cmd},
     // 2 speed
-    // 3 obj
-    // 4 set_view_size
+    {3, "obj", obj_cmd},
+    {4, "set_view_size", set_view_size_cmd},
     {5, "fps", cmd_fps},
     {6, "view", view_cmd},
     {7, "yscale", yscale_cmd},
@@ -171,7 +172,7 @@ const command_def command_table[] = {
     {24, "key", key_cmd},
     // 25 cd
     {26, "give", give_cmd},
-    // 27 wire_frame
+    {27, "wire_frame", wire_frame_cmd},
     // 28 ai
     // 29 ammo
     {30, "plane_view", cmd_plane_view},

@@ -57,8 +57,8 @@ struct land_type {
   void generate_land();
   // 1, or -1 with the old size and arrays kept when an allocation fails.
   int set_view_size(int32_t size);
-  // Positions outside the map are clamped to its last cell, never read
-  // outside the arrays.
+  // x and z are held to [0, 255) cells first, so a position off the map
+  // reads the nearest edge instead of memory outside the maps.
   fixed ground_height(fixed x, fixed z) const;
   fixed top_height(fixed x, fixed z) const;
   void set_camera(fixed x, fixed z, fixed y);

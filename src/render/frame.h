@@ -52,7 +52,7 @@ void cycle_water();
 // Reads palette entries 209..224 into the water table.
 void save_water_colours();
 
-// Start-up step 17 (Part 1.1): texture2.pcx over the texture buffer,
+// The start-up pictures: texture2.pcx over the texture buffer,
 // water2.pcx into tile 10, the water colours saved, then barrel2.pcx into
 // pre_hud and podsight.pcx into pod_sight. A missing picture prints the
 // reader's message and leaves its buffer as it was.

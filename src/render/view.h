@@ -1,4 +1,4 @@
-// The vertical view scale (Part 3.1) and its console command.
+// The vertical view scale and its console command.
 #pragma once
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 inline constexpr int32_t INITIAL_YSCALE = 15;
 extern int32_t yscale;
 
-// Command 7 of Part 2.3, "yscale [new scale]": without a factor prints the
+// "yscale [new scale]": without a factor prints the
 // usage (highlighted); 0 or below is refused (highlighted); otherwise every
 // polygon and wire model is rescaled from the old factor to the new one,
 // the factor is stored and "\tNew YSCALE set" is printed. Returns 1.

@@ -85,6 +85,7 @@ bool run_frame() {
   tank_list.update_tanks();
   draw_barrel_overlay();
   step_pod_sight();
+
   hud_barrel_request = 0;
   pod_sight_request = 0;
   cycle_water();

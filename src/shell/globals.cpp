@@ -14,7 +14,7 @@ sound_type sound;
 // defined below it, the wire models first, each table last element first.
 object_type object_table[NUM_OBJECTS];
 wire_object_type wire_object_table[NUM_WIRE_OBJECTS];
-// (the object list and the file handle come here)
+// (the object list comes here)
 land_type land;
 tank_list_type tank_list;
 team_type teams[NUM_TEAMS];

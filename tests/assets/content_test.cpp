@@ -74,7 +74,7 @@ struct picture {
   int low, high;  // the range every read pixel value must lie in
 };
 
-// Parts 5.3, 3.1 and 3.6: the ten pictures, their sizes and palette ranges.
+// The ten pictures, their sizes and palette ranges.
 const picture PICTURES[] = {
     {"texture2.pcx", 128, 1920, 128, 1920, 128, 0, 191, 1, 1, 192},
     {"water2.pcx", 128, 128, 128, 128, 128, 0, 15, 209, 209, 224},

@@ -1,4 +1,4 @@
-// The character and number syntax shared by the .ply and .wrp files (Part 5.1).
+// The character and number syntax shared by the .ply and .wrp files.
 #include <cstdint>
 #include <string>
 

@@ -1,4 +1,4 @@
-// The PCX reader (Part 5.3).
+// The PCX reader.
 #include <string>
 #include <vector>
 

@@ -1,4 +1,4 @@
-// The PLY reader (Part 5.1).
+// The PLY reader.
 #include <string>
 
 #include <gtest/gtest.h>

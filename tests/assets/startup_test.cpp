@@ -1,4 +1,4 @@
-// Start-up loads of Part 1.1 steps 4 and 17, end to end: the game binary in
+// The start-up loads of models and pictures, end to end: the game binary in
 // a folder of its own.
 #include <filesystem>
 #include <string>
@@ -72,11 +72,14 @@ TEST_F(startup_test, a_refused_model_ends_the_game_like_a_missing_one) {
   EXPECT_EQ(r.out.rfind("Failed loading object: rock1.ply\nstrerror() =  ", 0), 0u) << r.out;
 }
 
-TEST_F(startup_test, missing_pictures_are_reported_in_order_and_the_game_goes_on) {
+TEST_F(startup_test, yscale_5_then_missing_pictures_are_reported_in_order_and_the_game_goes_on) {
   auto r = run_game(dir, "--headless --script s.txt -log_file");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string log = read_file(dir / "errors.txt");
   size_t at = log.find("exec autoexec.cfg");
+  ASSERT_NE(at, std::string::npos) << log;
+  // Step 14 rescales every model, then step 17 loads the pictures.
+  at = log.find("yscale 5\r\n\tNew YSCALE set\r\n", at);
   ASSERT_NE(at, std::string::npos) << log;
   for (const char* name : {"texture2.pcx", "water2.pcx", "barrel2.pcx", "podsight.pcx"}) {
     const std::string line = std::string("\tCouldn't open .pcx file: \r\n") + name + "\r\n";

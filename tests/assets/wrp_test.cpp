@@ -1,4 +1,4 @@
-// The WRP reader and the colour match (Part 5.2).
+// The WRP reader and the colour match.
 #include <string>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The yscale command (Part 2.3 command 7, Part 3.1) and the rescale of the
+// The yscale command and the rescale of the
 // model tables.
 #include <string>
 

@@ -14,6 +14,7 @@
 #include "assets/models.h"
 #include "core/random.h"
 #include "render/frame.h"
+#include "render/model_draw.h"
 #include "shell/settings.h"
 
 namespace {
@@ -111,6 +112,17 @@ TEST_F(LandTest, TopHeightAddsTheModelOfTheCell) {
   for (const auto& k : cases) EXPECT_EQ(l.top_height(fx(k.x), fx(k.z)), fx(k.want)) << k.x << ", " << k.z;
   object_table[OBJ_TREE].height = saved[0];
   object_table[OBJ_POLE].height = saved[1];
+}
+
+TEST_F(LandTest, GlobalLandscapeCarriesTheModelsCamera) {
+  EXPECT_EQ(active_camera, &land.camera);
+  ASSERT_EQ(corner_height_byte, &land_corner_height);
+  land.height[255 * 256] = 77;
+  land.height[200] = 5;
+  EXPECT_EQ(corner_height_byte(-5, 300), 77);  // held to the map
+  EXPECT_EQ(corner_height_byte(200, -1), 5);
+  land_type other;  // a second landscape leaves them alone
+  EXPECT_EQ(active_camera, &land.camera);
 }
 
 TEST_F(LandTest, SetCameraPutsTheEyeOnTheGroundForMinusOne) {

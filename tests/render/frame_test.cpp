@@ -1,4 +1,4 @@
-// Frame buffers, the per-frame clear and present, and the water cycle (Part 3.1).
+// Frame buffers, the per-frame clear and present, and the water cycle.
 #include <cstring>
 #include <filesystem>
 #include <string>
