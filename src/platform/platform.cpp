@@ -87,7 +87,9 @@ void run_script_step() {
 void pass_time(uint64_t now) {
   uint64_t frame = frame_of(now);
   if (frame == last_frame) return;
-  for (uint64_t f = last_frame; f < frame; f++) run_script_step();
+  // One script step per pass, even when a slow frame skipped retraces, so a
+  // tapped key is always held across at least one look at the keyboard.
+  run_script_step();
   last_frame = frame;
   if (retrace_hook) retrace_hook(now);
   if (headless) {
