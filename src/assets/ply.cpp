@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/file_bytes.h"
+#include "assets/model_reading.h"
 #include "assets/models.h"
 #include "assets/text_reader.h"
 #include "console/console.h"
@@ -13,15 +14,6 @@ namespace {
 // records keep their alignment.
 constexpr size_t TRI_HEADER = alignof(triangle_type) > sizeof(int32_t) ? alignof(triangle_type) : sizeof(int32_t);
 
-int refuse(object_type* object, const char* name, const std::string& fault) {
-  object->release();
-  console.print((std::string("\t'") + name + "' " + fault).c_str(), 1);
-  return -1;
-}
-
-std::string range_text(int32_t value, int32_t low, int32_t high) {
-  return std::to_string(value) + " not in " + std::to_string(low) + ".." + std::to_string(high);
-}
 }  // namespace
 
 void object_type::release() {
@@ -68,28 +60,12 @@ int load_ply_data(object_type* object, const char* name, const uint8_t* data, si
   in.read_int();
   object->backface = static_cast<uint8_t>(in.read_int());
 
-  const int32_t npoints = in.read_int();
-  if (npoints < 0 || npoints > MAX_MODEL_POINTS)
-    return refuse(object, name, "point count " + range_text(npoints, 0, MAX_MODEL_POINTS));
-  if (npoints > 0) {
-    object->points = static_cast<point_type*>(std::calloc(static_cast<size_t>(npoints), sizeof(point_type)));
-    if (!object->points) {
-      console.print("\tCan't get memory for pts", 1);
-      return -1;
-    }
-  }
-  object->npoints = npoints;
-  for (int32_t i = 0; i < npoints; i++) {
-    point_type& p = object->points[i];
-    p.x = in.read_real();
-    p.y = in.read_real();
-    p.z = in.read_real();
-    if (p.y > object->height) object->height = p.y;
-  }
+  if (read_point_block(in, object, name) != 1) return -1;
+  const int32_t npoints = object->npoints;
 
   const int32_t ntris = in.read_int();
   if (ntris < 0 || ntris > MAX_MODEL_TRIANGLES)
-    return refuse(object, name, "triangle count " + range_text(ntris, 0, MAX_MODEL_TRIANGLES));
+    return refuse_model(object, name, "triangle count " + range_text(ntris, 0, MAX_MODEL_TRIANGLES));
   auto* block = static_cast<unsigned char*>(std::calloc(1, TRI_HEADER + static_cast<size_t>(ntris) * sizeof(triangle_type)));
   if (!block) {
     object->release();
@@ -108,15 +84,15 @@ int load_ply_data(object_type* object, const char* name, const uint8_t* data, si
       tri.u[k] = in.read_int();
       tri.v[k] = in.read_int();
       if (index < 0 || index >= npoints)
-        return refuse(object, name, where + "point index " + range_text(index, 0, npoints - 1));
+        return refuse_model(object, name, where + "point index " + range_text(index, 0, npoints - 1));
       if (tri.u[k] < 0 || tri.u[k] > MAX_TEXEL || tri.v[k] < 0 || tri.v[k] > MAX_TEXEL)
-        return refuse(object, name,
+        return refuse_model(object, name,
                       where + "texel (" + std::to_string(tri.u[k]) + ", " + std::to_string(tri.v[k]) +
                           ") not in 0..127");
       tri.p[k] = &object->points[index];
     }
     const int32_t tile = in.read_int();
-    if (tile < 0 || tile > MAX_MODEL_TILE) return refuse(object, name, where + "tile " + range_text(tile, 0, MAX_MODEL_TILE));
+    if (tile < 0 || tile > MAX_MODEL_TILE) return refuse_model(object, name, where + "tile " + range_text(tile, 0, MAX_MODEL_TILE));
     tri.tile = static_cast<uint8_t>(tile);
     tri.backface = object->backface;
   }

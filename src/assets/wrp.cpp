@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "assets/file_bytes.h"
+#include "assets/model_reading.h"
 #include "assets/models.h"
 #include "assets/text_reader.h"
 #include "console/console.h"
 #include "platform/platform.h"
 
-namespace {
-int refuse(wire_object_type* object, const char* name, const std::string& fault) {
-  object->release();
-  console.print((std::string("\t'") + name + "' " + fault).c_str(), 1);
-  return -1;
-}
-
-std::string range_text(int32_t value, int32_t low, int32_t high) {
-  return std::to_string(value) + " not in " + std::to_string(low) + ".." + std::to_string(high);
-}
-}  // namespace
 
 void wire_object_type::release() {
   std::free(points);
@@ -61,28 +51,12 @@ int load_wrp_data(wire_object_type* object, const char* name, const uint8_t* dat
   object->green = static_cast<uint8_t>(in.read_int());
   object->blue = static_cast<uint8_t>(in.read_int());
 
-  const int32_t npoints = in.read_int();
-  if (npoints < 0 || npoints > MAX_MODEL_POINTS)
-    return refuse(object, name, "point count " + range_text(npoints, 0, MAX_MODEL_POINTS));
-  if (npoints > 0) {
-    object->points = static_cast<point_type*>(std::calloc(static_cast<size_t>(npoints), sizeof(point_type)));
-    if (!object->points) {
-      console.print("\tCan't get memory for pts", 1);
-      return -1;
-    }
-  }
-  object->npoints = npoints;
-  for (int32_t i = 0; i < npoints; i++) {
-    point_type& p = object->points[i];
-    p.x = in.read_real();
-    p.y = in.read_real();
-    p.z = in.read_real();
-    if (p.y > object->height) object->height = p.y;
-  }
+  if (read_point_block(in, object, name) != 1) return -1;
+  const int32_t npoints = object->npoints;
 
   const int32_t nlines = in.read_int();
   if (nlines < 0 || nlines > MAX_MODEL_LINES)
-    return refuse(object, name, "line count " + range_text(nlines, 0, MAX_MODEL_LINES));
+    return refuse_model(object, name, "line count " + range_text(nlines, 0, MAX_MODEL_LINES));
   if (nlines > 0) {
     object->line_starts = static_cast<point_type**>(std::calloc(static_cast<size_t>(nlines), sizeof(point_type*)));
     object->line_ends = static_cast<point_type**>(std::calloc(static_cast<size_t>(nlines), sizeof(point_type*)));
@@ -98,7 +72,7 @@ int load_wrp_data(wire_object_type* object, const char* name, const uint8_t* dat
     const int32_t end = in.read_int();
     for (int32_t index : {start, end})
       if (index < 0 || index >= npoints)
-        return refuse(object, name,
+        return refuse_model(object, name,
                       "line " + std::to_string(l) + ": point index " + range_text(index, 0, npoints - 1));
     object->line_starts[l] = &object->points[start];
     object->line_ends[l] = &object->points[end];
