@@ -12,7 +12,6 @@
 #include "console/console.h"
 #include "platform/platform.h"
 
-
 void wire_object_type::release() {
   std::free(points);
   std::free(line_starts);
