@@ -12,51 +12,21 @@
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render_fixture.h"
 
 namespace {
 
 constexpr fixed ONE = FIXED_ONE;
-constexpr uint8_t BACKGROUND = 0xEE;
-using pixel = std::pair<int, int>;
+using tf_test::BACKGROUND;
+using tf_test::pixel;
 
-// The frame's two buffers, owned by the test at their exact sizes so that
-// the sanitizers see any write outside them.
-class raster_test : public ::testing::Test {
+class raster_test : public tf_test::render_fixture {
  protected:
   void SetUp() override {
-    saved_pixels = double_buffer;
-    saved_depths = z_buffer;
-    double_buffer = pixels.data();
-    z_buffer = depths.data();
-    clear();
+    render_fixture::SetUp();
     for (int i = 0; i < TILE_SIZE; ++i) tile[i] = static_cast<uint8_t>(1 + i % 191);
   }
-  void TearDown() override {
-    double_buffer = saved_pixels;
-    z_buffer = saved_depths;
-  }
-  void clear() {
-    std::fill(pixels.begin(), pixels.end(), BACKGROUND);
-    std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
-  }
-  uint8_t at(int x, int y) const { return pixels[y * SCREEN_W + x]; }
-  std::set<pixel> drawn() const {
-    std::set<pixel> s;
-    for (int y = 0; y < SCREEN_H; ++y)
-      for (int x = 0; x < SCREEN_W; ++x)
-        if (at(x, y) != BACKGROUND) s.insert({x, y});
-    return s;
-  }
-  bool untouched() const {
-    return std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p == BACKGROUND; }) &&
-           std::all_of(depths.begin(), depths.end(), [](uint32_t d) { return d == 0xFFFFFFFFu; });
-  }
-
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(SCREEN_BYTES);
-  std::vector<uint32_t> depths = std::vector<uint32_t>(SCREEN_BYTES);
   std::vector<uint8_t> tile = std::vector<uint8_t>(TILE_SIZE);
-  uint8_t* saved_pixels = nullptr;
-  uint32_t* saved_depths = nullptr;
 };
 
 raster_vertex vtx(int32_t x, int32_t y, fixed z = 10 * ONE, int32_t u = 0, int32_t v = 0) {
@@ -399,9 +369,10 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
   std::mt19937 rng(99);
   for (uint8_t& t : texture) t = static_cast<uint8_t>(1 + rng() % 191);
   reference_frame ref;
-  int index = 0, drawn_count = 0;
+  int index = 0, drawn_count = 0, stray_texels = 0;
   for (const auto& t : triangle_table()) {
     if (index % 40 == 0) {  // fresh buffers now and then, so that depths vary
+      stray_texels += ref.stray_texels;
       clear();
       ref = reference_frame{};
     }
@@ -416,7 +387,7 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
     ++index;
   }
   EXPECT_GT(drawn_count, 2000);  // the table is not mostly empty triangles
-  RecordProperty("stray_texels", ref.stray_texels);
+  RecordProperty("stray_texels", stray_texels + ref.stray_texels);
 }
 
 }  // namespace
