@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/raster_math.h"
 #include "render_fixture.h"
 
 namespace {
@@ -181,6 +182,32 @@ TEST_F(raster_test, zline_steps_its_depth_before_each_pixel) {
   EXPECT_EQ(depths[0], 1100u);
   EXPECT_EQ(depths[10], 2100u);
   EXPECT_EQ(drawn().size(), 11u);
+}
+
+// The span steps divide by a shared reciprocal; they must be the integer
+// quotients exactly, exact multiples and signs included.
+TEST(shared_divisor, gives_the_integer_quotient) {
+  std::mt19937_64 rng(3);
+  const auto check = [](int32_t a, int32_t d) {
+    ASSERT_EQ(shared_divisor(d).quotient(a), a / d) << a << " / " << d;
+  };
+  const int32_t edges[] = {1, -1, 2, -2, 3, 7, 127, 319, -319, 65536, 8323072, 2147483647, -2147483647};
+  for (int32_t d : edges)
+    for (int32_t a : edges) check(a, d);
+  for (int i = 0; i < 2000000; ++i) {
+    const int shift_d = static_cast<int>(rng() % 31), shift_q = static_cast<int>(rng() % 31);
+    int64_t d = static_cast<int64_t>(rng() >> (33 + shift_d)) + 1;
+    if (rng() & 1) d = -d;
+    int64_t a;
+    if (i % 3 == 0) {  // an exact multiple, or one off it
+      const int64_t q = static_cast<int64_t>(rng() >> (33 + shift_q)) * ((rng() & 1) ? 1 : -1);
+      a = q * d + static_cast<int64_t>(rng() % 3) - 1;
+    } else {
+      a = static_cast<int64_t>(rng() >> (33 + shift_q)) * ((rng() & 1) ? 1 : -1);
+    }
+    if (a != static_cast<int32_t>(a) || a == INT32_MIN) continue;
+    check(static_cast<int32_t>(a), static_cast<int32_t>(d));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -365,9 +392,9 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
 }
 
 TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
-  std::vector<uint8_t> texture(TILE_SIZE);
+  std::vector<uint8_t> texels(TILE_SIZE);
   std::mt19937 rng(99);
-  for (uint8_t& t : texture) t = static_cast<uint8_t>(1 + rng() % 191);
+  for (uint8_t& t : texels) t = static_cast<uint8_t>(1 + rng() % 191);
   reference_frame ref;
   int index = 0, drawn_count = 0, stray_texels = 0;
   for (const auto& t : triangle_table()) {
@@ -377,8 +404,8 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
       ref = reference_frame{};
     }
     const std::vector<uint8_t> before = pixels;
-    draw_textured_triangle(t[0], t[1], t[2], texture.data());
-    reference_triangle(ref, t[0], t[1], t[2], texture.data());
+    draw_textured_triangle(t[0], t[1], t[2], texels.data());
+    reference_triangle(ref, t[0], t[1], t[2], texels.data());
     ASSERT_EQ(ref.faults, 0) << "triangle " << index << " leaves its rows when read directly";
     ASSERT_TRUE(pixels == ref.pixels) << "triangle " << index << ": " << t[0].sx << "," << t[0].sy << " "
                                       << t[1].sx << "," << t[1].sy << " " << t[2].sx << "," << t[2].sy;
