@@ -76,17 +76,21 @@ void BM_SpanFillHidden(benchmark::State& state) { span_fill(state, true); }
 BENCHMARK(BM_SpanFill)->Arg(4)->Arg(8)->Arg(16)->Arg(40)->Arg(120);
 BENCHMARK(BM_SpanFillHidden)->Arg(8)->Arg(40);
 
-// 70% landscape-cell triangles (a few pixels across), 10% big triangles
-// clipped at the screen edges, 20% model triangles; depths at random so the
-// test both passes and fails.
+// 70% landscape-cell triangles (a few pixels across), 10% triangles about 60
+// pixels across straddling a screen edge, 20% model triangles; depths at
+// random so the test both passes and fails.
 std::vector<std::array<raster_vertex, 3>> triangle_mix(int n) {
   std::mt19937 rng(5);
   const auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::vector<std::array<raster_vertex, 3>> mix;
   for (int i = 0; i < n; ++i) {
     const int kind = i % 10;
-    const int size = kind < 7 ? 7 : kind == 7 ? 300 : 25;
-    const int cx = kind == 7 ? r(-100, 420) : r(0, 319), cy = kind == 7 ? r(-80, 280) : r(0, 199);
+    const int size = kind < 7 ? 7 : kind == 7 ? 30 : 25;
+    int cx = r(0, 319), cy = r(0, 199);
+    if (kind == 7) {
+      if (r(0, 1)) cx = r(0, 1) ? r(-20, 20) : r(299, 339);
+      else cy = r(0, 1) ? r(-20, 20) : r(179, 219);
+    }
     std::array<raster_vertex, 3> t{};
     for (auto& v : t)
       v = {cx + r(-size, size), cy + r(-size, size), r(2, 100) * ONE, r(1, 126), r(1, 126)};

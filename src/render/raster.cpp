@@ -104,16 +104,17 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
                             const uint8_t* tile) {
   if (a.sy == b.sy && b.sy == c.sy) return;
   if (a.sx == b.sx && b.sx == c.sx) return;
-  corner p0 = corner_of(a), p1 = corner_of(b), p2 = corner_of(c);
-  if (p1.y < p0.y) std::swap(p0, p1);
-  if (p2.y < p0.y) std::swap(p0, p2);
-  if (p2.y < p1.y) std::swap(p1, p2);
-  if (p0.y == p2.y || p0.y > Y_LAST || p2.y < 0) return;
-  if (p0.x < 0 && p1.x < 0 && p2.x < 0) return;
-  if (p0.x > X_LAST && p1.x > X_LAST && p2.x > X_LAST) return;
+  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
+  if (q1->sy < q0->sy) std::swap(q0, q1);
+  if (q2->sy < q0->sy) std::swap(q0, q2);
+  if (q2->sy < q1->sy) std::swap(q1, q2);
+  if (q0->sy == q2->sy || q0->sy > Y_LAST || q2->sy < 0) return;
+  if (q0->sx < 0 && q1->sx < 0 && q2->sx < 0) return;
+  if (q0->sx > X_LAST && q1->sx > X_LAST && q2->sx > X_LAST) return;
+  const bool flat_top = q0->sy == q1->sy;
+  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
+  const corner p0 = corner_of(*q0), p1 = corner_of(*q1), p2 = corner_of(*q2);
 
-  const bool flat_top = p0.y == p1.y;
-  if (flat_top && p0.x > p1.x) std::swap(p0, p1);
   const int64_t inv02 = inverse_rows(p2.y - p0.y);
   const edge_values long_edge = slopes_of(p0, p2, inv02);
   edge_values l, r, dl, dr;
