@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "render/raster_math.h"
 
 namespace {
 constexpr int64_t X_LAST = SCREEN_W - 1;
@@ -38,12 +39,12 @@ void advance(edge_values& e, const edge_values& s, int64_t rows) {
   e.z += s.z * rows;
 }
 
-// Truncating division; 32-bit when both fit, which is every span that is
-// not absurdly wide.
-inline int32_t span_step(int64_t num, int64_t den) {
-  if (num == static_cast<int32_t>(num) && den == static_cast<int32_t>(den))
-    return static_cast<int32_t>(num) / static_cast<int32_t>(den);
-  return static_cast<int32_t>(num / den);
+bool fits32(int64_t v) { return v == static_cast<int32_t>(v); }
+
+// 65536 / n for the edge slopes (n > 0).
+int64_t inverse_rows(int64_t n) {
+  if (n <= RECIPROCAL_TABLE_SIZE) return inverse_row_table[n];
+  return n <= 65536 ? 65536 / n : 0;
 }
 
 // One row from floor(left x) to floor(right x). The clamp to the screen is
@@ -57,10 +58,20 @@ inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, con
   const int64_t last = xr > X_LAST ? X_LAST : xr;
   if (first >= last) return;
 
-  const int64_t w = xl - xr;
-  const uint32_t du = static_cast<uint32_t>(span_step(l.u - r.u, w));
-  const uint32_t dv = static_cast<uint32_t>(span_step(l.v - r.v, w));
-  const uint32_t dz = static_cast<uint32_t>(span_step(l.z - r.z, w));
+  // The three steps share their divisor. Values beyond 32 bits come only
+  // from corners absurdly far off screen; those take the plain division.
+  const int64_t w = xl - xr, nu = l.u - r.u, nv = l.v - r.v, nz = l.z - r.z;
+  uint32_t du, dv, dz;
+  if (fits32(w) && fits32(nu) && fits32(nv) && fits32(nz)) {
+    const shared_divisor d(static_cast<int32_t>(w));
+    du = static_cast<uint32_t>(d.quotient(static_cast<int32_t>(nu)));
+    dv = static_cast<uint32_t>(d.quotient(static_cast<int32_t>(nv)));
+    dz = static_cast<uint32_t>(d.quotient(static_cast<int32_t>(nz)));
+  } else {
+    du = static_cast<uint32_t>(nu / w);
+    dv = static_cast<uint32_t>(nv / w);
+    dz = static_cast<uint32_t>(nz / w);
+  }
   uint32_t u = static_cast<uint32_t>(l.u);
   uint32_t v = static_cast<uint32_t>(l.v);
   uint32_t z = static_cast<uint32_t>(l.z);
@@ -71,18 +82,16 @@ inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, con
     z += dz * skip;
   }
 
-  const int64_t row = y * SCREEN_W;
-  uint8_t* dst = double_buffer + row + first;
-  uint32_t* zb = z_buffer + row + first;
-  uint8_t* const end = double_buffer + row + last + 1;
+  uint8_t* const dst = double_buffer + y * SCREEN_W;
+  uint32_t* const zb = z_buffer + y * SCREEN_W;
   // The texel offset is kept inside the tile. Rounding can carry u or v a
   // little past 0..127 on slivers; the offset is then the same as without
   // the mask unless it would leave the tile.
-  for (; dst != end; ++dst, ++zb) {
-    if (z < *zb) {
+  for (int32_t x = static_cast<int32_t>(first), stop = static_cast<int32_t>(last); x <= stop; ++x) {
+    if (z < zb[x]) {
       const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
-      *dst = tile[texel & (TILE_SIZE - 1)];
-      *zb = z;
+      dst[x] = tile[texel & (TILE_SIZE - 1)];
+      zb[x] = z;
     }
     u += du;
     v += dv;
@@ -95,25 +104,28 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
                             const uint8_t* tile) {
   if (a.sy == b.sy && b.sy == c.sy) return;
   if (a.sx == b.sx && b.sx == c.sx) return;
-  corner p0 = corner_of(a), p1 = corner_of(b), p2 = corner_of(c);
-  if (p1.y < p0.y) std::swap(p0, p1);
-  if (p2.y < p0.y) std::swap(p0, p2);
-  if (p2.y < p1.y) std::swap(p1, p2);
-  if (p0.y == p2.y || p0.y > Y_LAST || p2.y < 0) return;
-  if (p0.x < 0 && p1.x < 0 && p2.x < 0) return;
-  if (p0.x > X_LAST && p1.x > X_LAST && p2.x > X_LAST) return;
+  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
+  if (q1->sy < q0->sy) std::swap(q0, q1);
+  if (q2->sy < q0->sy) std::swap(q0, q2);
+  if (q2->sy < q1->sy) std::swap(q1, q2);
+  if (q0->sy == q2->sy || q0->sy > Y_LAST || q2->sy < 0) return;
+  if (q0->sx < 0 && q1->sx < 0 && q2->sx < 0) return;
+  if (q0->sx > X_LAST && q1->sx > X_LAST && q2->sx > X_LAST) return;
+  const bool flat_top = q0->sy == q1->sy;
+  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
+  const corner p0 = corner_of(*q0), p1 = corner_of(*q1), p2 = corner_of(*q2);
 
-  const int64_t inv02 = 65536 / (p2.y - p0.y);
+  const int64_t inv02 = inverse_rows(p2.y - p0.y);
+  const edge_values long_edge = slopes_of(p0, p2, inv02);
   edge_values l, r, dl, dr;
-  if (p0.y == p1.y) {
-    if (p0.x > p1.x) std::swap(p0, p1);
-    dl = slopes_of(p0, p2, inv02);
+  if (flat_top) {
+    dl = long_edge;
     dr = slopes_of(p1, p2, inv02);
     l = start_of(p0);
     r = start_of(p1);
   } else {
-    dl = slopes_of(p0, p1, 65536 / (p1.y - p0.y));
-    dr = slopes_of(p0, p2, inv02);
+    dl = slopes_of(p0, p1, inverse_rows(p1.y - p0.y));
+    dr = long_edge;
     if (dl.x > dr.x) std::swap(dl, dr);
     l = r = start_of(p0);
   }
@@ -124,8 +136,8 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
     if (p1.y < 0) {
       // Both upper corners above the screen: straight into the lower part,
       // the edges found back from the bottom corner.
-      dl = slopes_of(p1, p2, 65536 / (p2.y - p1.y));
-      dr = slopes_of(p0, p2, inv02);
+      dl = slopes_of(p1, p2, inverse_rows(p2.y - p1.y));
+      dr = long_edge;
       if (dl.x < dr.x) std::swap(dl, dr);
       l = r = start_of(p2);
       advance(l, dl, -p2.y);
@@ -141,8 +153,8 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
   for (; y < y_end; ++y) {
     draw_span(y, l, r, tile);
     if (y == p1.y && has_middle) {
-      dl = slopes_of(p1, p2, 65536 / (p2.y - p1.y));
-      dr = slopes_of(p0, p2, inv02);
+      dl = slopes_of(p1, p2, inverse_rows(p2.y - p1.y));
+      dr = long_edge;
       if (dl.x < dr.x) std::swap(dl, dr);
     }
     advance(l, dl, 1);

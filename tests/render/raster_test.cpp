@@ -12,51 +12,22 @@
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/raster_math.h"
+#include "render_fixture.h"
 
 namespace {
 
 constexpr fixed ONE = FIXED_ONE;
-constexpr uint8_t BACKGROUND = 0xEE;
-using pixel = std::pair<int, int>;
+using tf_test::BACKGROUND;
+using tf_test::pixel;
 
-// The frame's two buffers, owned by the test at their exact sizes so that
-// the sanitizers see any write outside them.
-class raster_test : public ::testing::Test {
+class raster_test : public tf_test::render_fixture {
  protected:
   void SetUp() override {
-    saved_pixels = double_buffer;
-    saved_depths = z_buffer;
-    double_buffer = pixels.data();
-    z_buffer = depths.data();
-    clear();
+    render_fixture::SetUp();
     for (int i = 0; i < TILE_SIZE; ++i) tile[i] = static_cast<uint8_t>(1 + i % 191);
   }
-  void TearDown() override {
-    double_buffer = saved_pixels;
-    z_buffer = saved_depths;
-  }
-  void clear() {
-    std::fill(pixels.begin(), pixels.end(), BACKGROUND);
-    std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
-  }
-  uint8_t at(int x, int y) const { return pixels[y * SCREEN_W + x]; }
-  std::set<pixel> drawn() const {
-    std::set<pixel> s;
-    for (int y = 0; y < SCREEN_H; ++y)
-      for (int x = 0; x < SCREEN_W; ++x)
-        if (at(x, y) != BACKGROUND) s.insert({x, y});
-    return s;
-  }
-  bool untouched() const {
-    return std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p == BACKGROUND; }) &&
-           std::all_of(depths.begin(), depths.end(), [](uint32_t d) { return d == 0xFFFFFFFFu; });
-  }
-
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(SCREEN_BYTES);
-  std::vector<uint32_t> depths = std::vector<uint32_t>(SCREEN_BYTES);
   std::vector<uint8_t> tile = std::vector<uint8_t>(TILE_SIZE);
-  uint8_t* saved_pixels = nullptr;
-  uint32_t* saved_depths = nullptr;
 };
 
 raster_vertex vtx(int32_t x, int32_t y, fixed z = 10 * ONE, int32_t u = 0, int32_t v = 0) {
@@ -211,6 +182,32 @@ TEST_F(raster_test, zline_steps_its_depth_before_each_pixel) {
   EXPECT_EQ(depths[0], 1100u);
   EXPECT_EQ(depths[10], 2100u);
   EXPECT_EQ(drawn().size(), 11u);
+}
+
+// The span steps divide by a shared reciprocal; they must be the integer
+// quotients exactly, exact multiples and signs included.
+TEST(shared_divisor, gives_the_integer_quotient) {
+  std::mt19937_64 rng(3);
+  const auto check = [](int32_t a, int32_t d) {
+    ASSERT_EQ(shared_divisor(d).quotient(a), a / d) << a << " / " << d;
+  };
+  const int32_t edges[] = {1, -1, 2, -2, 3, 7, 127, 319, -319, 65536, 8323072, 2147483647, -2147483647};
+  for (int32_t d : edges)
+    for (int32_t a : edges) check(a, d);
+  for (int i = 0; i < 2000000; ++i) {
+    const int shift_d = static_cast<int>(rng() % 31), shift_q = static_cast<int>(rng() % 31);
+    int64_t d = static_cast<int64_t>(rng() >> (33 + shift_d)) + 1;
+    if (rng() & 1) d = -d;
+    int64_t a;
+    if (i % 3 == 0) {  // an exact multiple, or one off it
+      const int64_t q = static_cast<int64_t>(rng() >> (33 + shift_q)) * ((rng() & 1) ? 1 : -1);
+      a = q * d + static_cast<int64_t>(rng() % 3) - 1;
+    } else {
+      a = static_cast<int64_t>(rng() >> (33 + shift_q)) * ((rng() & 1) ? 1 : -1);
+    }
+    if (a != static_cast<int32_t>(a) || a == INT32_MIN) continue;
+    check(static_cast<int32_t>(a), static_cast<int32_t>(d));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -395,19 +392,20 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
 }
 
 TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
-  std::vector<uint8_t> texture(TILE_SIZE);
+  std::vector<uint8_t> texels(TILE_SIZE);
   std::mt19937 rng(99);
-  for (uint8_t& t : texture) t = static_cast<uint8_t>(1 + rng() % 191);
+  for (uint8_t& t : texels) t = static_cast<uint8_t>(1 + rng() % 191);
   reference_frame ref;
-  int index = 0, drawn_count = 0;
+  int index = 0, drawn_count = 0, stray_texels = 0;
   for (const auto& t : triangle_table()) {
     if (index % 40 == 0) {  // fresh buffers now and then, so that depths vary
+      stray_texels += ref.stray_texels;
       clear();
       ref = reference_frame{};
     }
     const std::vector<uint8_t> before = pixels;
-    draw_textured_triangle(t[0], t[1], t[2], texture.data());
-    reference_triangle(ref, t[0], t[1], t[2], texture.data());
+    draw_textured_triangle(t[0], t[1], t[2], texels.data());
+    reference_triangle(ref, t[0], t[1], t[2], texels.data());
     ASSERT_EQ(ref.faults, 0) << "triangle " << index << " leaves its rows when read directly";
     ASSERT_TRUE(pixels == ref.pixels) << "triangle " << index << ": " << t[0].sx << "," << t[0].sy << " "
                                       << t[1].sx << "," << t[1].sy << " " << t[2].sx << "," << t[2].sy;
@@ -416,7 +414,7 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
     ++index;
   }
   EXPECT_GT(drawn_count, 2000);  // the table is not mostly empty triangles
-  RecordProperty("stray_texels", ref.stray_texels);
+  RecordProperty("stray_texels", stray_texels + ref.stray_texels);
 }
 
 }  // namespace

@@ -1,0 +1,383 @@
+// Model placement, projection and drawing, and a picture of textured models
+// drawn through the whole pipeline.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "assets/models.h"
+#include "assets/pcx.h"
+#include "render/camera.h"
+#include "render/model_draw.h"
+#include "render/raster.h"
+#include "render/view.h"
+#include "render_fixture.h"
+#include "shell/settings.h"
+#include "support/run_game.h"
+
+namespace {
+
+constexpr fixed ONE = FIXED_ONE;
+constexpr float PI = 3.14159265358979f;
+using tf_test::BACKGROUND;
+
+void load_text(object_type* model, const std::string& text) {
+  ASSERT_EQ(load_ply_data(model, "test.ply", reinterpret_cast<const uint8_t*>(text.data()), text.size()), 1);
+}
+void load_text(wire_object_type* model, const std::string& text) {
+  ASSERT_EQ(load_wrp_data(model, "test.wrp", reinterpret_cast<const uint8_t*>(text.data()), text.size()), 1);
+}
+
+// The camera takes world offsets straight to camera space (right = dx,
+// up = dy in height steps, depth = dz) from an eye 100 cells back, so that
+// the points' working fields show their placement.
+class model_draw_test : public tf_test::render_fixture {
+ protected:
+  void SetUp() override {
+    render_fixture::SetUp();
+    saved_camera = active_camera;
+    saved_yscale = yscale;
+    saved_wire = settings.wire_frame;
+    active_camera = &cam;
+    yscale = 5;
+    settings.wire_frame = -1;
+    cam.m[3] = ONE;
+    cam.m[7] = ONE;
+    cam.m[2] = ONE;
+    cam.eye_z = -100 * ONE;
+    for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(1 + (i / TILE_SIZE) * 10 + i % 7);
+    // Three points: (1, 0, 0), (0, 1.5, 0), (0, 0, 2); one triangle on tile 4.
+    load_text(&model, "Poly \"m\" 0,0, 0,\n3, 1,0,0, 0,1.5,0, 0,0,2,\n1, 0,1,1, 1,126,1, 2,1,126, 4,\n");
+  }
+  void TearDown() override {
+    active_camera = saved_camera;
+    yscale = saved_yscale;
+    settings.wire_frame = saved_wire;
+    corner_height_byte = nullptr;
+    render_fixture::TearDown();
+  }
+  // World offset of point i from the eye after the draw.
+  fixed tx(int i) const { return model.points[i].tx; }
+  fixed ty(int i) const { return model.points[i].ty; }
+  fixed tz(int i) const { return model.points[i].tz - 100 * ONE; }
+
+  void draw(float pitch, float yaw, float roll, fixed ox = 0, fixed oy = 0, fixed oz = 0, float sx = 1,
+            float sy = 1, float sz = 1) {
+    draw_object(&model, 0, 0, 0, pitch, yaw, roll, sx, sy, sz, ox, oy, oz);
+  }
+
+  camera_type cam;
+  object_type model;
+  camera_type* saved_camera = nullptr;
+  int32_t saved_yscale = 0;
+  int8_t saved_wire = 0;
+};
+
+TEST_F(model_draw_test, unturned_model_stands_at_its_position) {
+  draw_object(&model, 7 * ONE, 3 * ONE, -2 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  const fixed px[] = {ONE, 0, 0}, py[] = {0, 3 * ONE / 2, 0}, pz[] = {0, 0, 2 * ONE};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tx(i), 7 * ONE + px[i]) << i;
+    EXPECT_EQ(ty(i), 3 * ONE + py[i]) << i;
+    EXPECT_EQ(tz(i), -2 * ONE + pz[i]) << i;
+    EXPECT_EQ(model.points[i].visible, 1);
+  }
+  // The screen position is the projection of the camera-space point.
+  EXPECT_EQ(model.points[0].sx, screen_x_of(model.points[0].tx, model.points[0].tz));
+}
+
+TEST_F(model_draw_test, yaw_alone_turns_in_the_ground_plane_as_the_full_rotation_does) {
+  draw(0, PI / 2, 0);
+  EXPECT_NEAR(tx(0), 0, 2);
+  EXPECT_NEAR(tz(0), -ONE, 2);
+  EXPECT_EQ(ty(1), 3 * ONE / 2);  // heights are not taken through cells
+  for (float yaw : {0.4f, -2.2f, 3.0f}) {
+    draw(0, yaw, 0);
+    for (int i = 0; i < 3; ++i) {
+      fixed x = model.points[i].x, y = 0, z = model.points[i].z;
+      rotate_vector(x, y, z, 0, yaw, 0);
+      EXPECT_EQ(tx(i), x) << yaw << " " << i;
+      EXPECT_EQ(tz(i), z) << yaw << " " << i;
+    }
+  }
+}
+
+TEST_F(model_draw_test, offset_y_of_one_cell_lifts_by_yscale_height_steps) {
+  for (float yaw : {0.0f, 1.1f}) {
+    draw(0, yaw, 0);
+    const fixed low = ty(1);
+    draw(0, yaw, 0, 0, ONE, 0);
+    EXPECT_EQ(ty(1) - low, 5 * ONE) << yaw;
+  }
+  // Turned through the full rotation the heights go through cells and back.
+  draw(0, 0, 1e-6f, 0, ONE, 0);
+  EXPECT_NEAR(ty(0), 5 * ONE, 5);
+  EXPECT_NEAR(ty(1), 5 * ONE + 3 * ONE / 2, 5);
+}
+
+TEST_F(model_draw_test, scale_stretches_along_world_axes_after_the_rotation) {
+  // Roll a quarter turn takes the point (1, 0, 0) one cell up: 5 height steps.
+  draw(0, 0, PI / 2);
+  EXPECT_NEAR(ty(0), 5 * ONE, 5);
+  draw(0, 0, PI / 2, 0, 0, 0, 5, 4, 5);
+  EXPECT_NEAR(ty(0), 20 * ONE, 20);
+  EXPECT_NEAR(tx(0), 0, 5);
+  // A scale of exactly 1 leaves the placement as it is.
+  draw(0.3f, 0.2f, 0.1f);
+  const fixed before[] = {tx(2), ty(2), tz(2)};
+  draw(0.3f, 0.2f, 0.1f, 0, 0, 0, 1, 1, 1);
+  EXPECT_EQ(tx(2), before[0]);
+  EXPECT_EQ(ty(2), before[1]);
+  EXPECT_EQ(tz(2), before[2]);
+}
+
+TEST_F(model_draw_test, two_rotations_first_about_the_model_then_the_main_one) {
+  // Main angles zero: turned by the first rotation and moved by both offsets.
+  draw_object_ex(&model, 0, 0, 0, 0, 0, 0, 1, 1, 1, ONE, ONE, 0, 0, PI / 2, 0, 0, ONE, 2 * ONE);
+  EXPECT_NEAR(tx(0), ONE, 2);
+  EXPECT_EQ(ty(0), 10 * ONE);  // (1 + 1) cells
+  EXPECT_NEAR(tz(0), ONE, 2);
+
+  // A barrel: elevation about the side axis first, then the hull's turn.
+  const float elevation = 0.3f, heading = 1.0f;
+  const fixed up = 166024;  // 2.5333 cells
+  draw_object_ex(&model, 0, 0, 0, 0, heading, 0, 1, 1, 1, 0, up, 0, 0, 0, elevation, 0, 0, 0);
+  const double c = std::cos(elevation), s = std::sin(elevation);
+  const double x1 = c, y1 = s + up / 65536.0;  // (1, 0, 0) raised, then lifted
+  const double ch = std::cos(heading), sh = std::sin(heading);
+  EXPECT_NEAR(tx(0) / 65536.0, x1 * ch, 1e-3);
+  EXPECT_NEAR(ty(0) / 65536.0, y1 * 5, 1e-3);
+  EXPECT_NEAR(tz(0) / 65536.0, -x1 * sh, 1e-3);
+
+  // The wire form places its points the same way, with no post offset.
+  wire_object_type wire;
+  load_text(&wire, "Wire 0,0,0,\n3, 1,0,0, 0,1.5,0, 0,0,2,\n1, 0,1,\n");
+  draw_wire_object_ex(&wire, ONE, 2, 3, 0.2f, 0.5f, 0.1f, 2, 1, 1, ONE, ONE, 0, 0.3f, 0.6f, 0.9f);
+  draw_object_ex(&model, ONE, 2, 3, 0.2f, 0.5f, 0.1f, 2, 1, 1, ONE, ONE, 0, 0.3f, 0.6f, 0.9f, 0, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(wire.points[i].tx, model.points[i].tx) << i;
+    EXPECT_EQ(wire.points[i].ty, model.points[i].ty) << i;
+    EXPECT_EQ(wire.points[i].tz, model.points[i].tz) << i;
+  }
+}
+
+TEST_F(model_draw_test, height_minus_one_stands_on_the_map_corner) {
+  corner_height_byte = [](int32_t column, int32_t row) { return static_cast<uint8_t>(column * 10 + row); };
+  draw_object(&model, 3 * ONE + ONE / 2, -1, 4 * ONE + ONE / 4, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  EXPECT_EQ(ty(0), 34 * ONE);
+  EXPECT_EQ(ty(1), 34 * ONE + 3 * ONE / 2);
+}
+
+TEST_F(model_draw_test, a_corner_nearer_than_one_cell_removes_the_triangle) {
+  object_type quad;
+  // A square 4 cells across facing the eye.
+  load_text(&quad, "Poly \"q\" 0,0, 0,\n4, -2,-30,0, 2,-30,0, 2,30,0, -2,30,0,\n"
+                   "2, 0,1,1, 1,126,1, 2,126,126, 4, 1,126,1, 2,126,126, 3,1,126, 4,\n");
+  draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  EXPECT_FALSE(drawn().empty());
+  clear();
+  // Corner 0 at depth 0.5: the first triangle goes whole, the second stays.
+  draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  const auto both = drawn();
+  clear();
+  quad.points[0].z = -95 * ONE / 10;
+  draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  EXPECT_EQ(quad.points[0].visible, 0);
+  EXPECT_EQ(quad.triangles[0].visible, 0);
+  EXPECT_EQ(quad.triangles[1].visible, 1);
+  EXPECT_LT(drawn().size(), both.size());
+  EXPECT_FALSE(drawn().empty());
+}
+
+TEST_F(model_draw_test, back_faces_are_dropped_only_when_the_model_asks) {
+  // Corners a, b, c at right, up in camera space: (0, 0), (1, 0), (0, 1).
+  const char* front = "Poly \"f\" 0,0, 1,\n3, 0,0,0, 1,0,0, 0,5,0,\n1, 0,1,1, 2,1,126, 1,126,1, 4,\n";
+  const char* back = "Poly \"b\" 0,0, 1,\n3, 0,0,0, 1,0,0, 0,5,0,\n1, 0,1,1, 1,126,1, 2,1,126, 4,\n";
+  const char* both = "Poly \"n\" 0,0, 0,\n3, 0,0,0, 1,0,0, 0,5,0,\n1, 0,1,1, 1,126,1, 2,1,126, 4,\n";
+  struct face_case {
+    const char* text;
+    bool shown;
+  } cases[] = {{front, true}, {back, false}, {both, true}};
+  for (const face_case& c : cases) {
+    object_type m;
+    load_text(&m, c.text);
+    clear();
+    draw_object(&m, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    EXPECT_EQ(!drawn().empty(), c.shown) << c.text;
+  }
+}
+
+TEST_F(model_draw_test, wire_frame_mode_draws_the_edges_in_colour_100) {
+  settings.wire_frame = 1;
+  draw_object(&model, 0, 0, -95 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  const auto got = drawn();
+  ASSERT_FALSE(got.empty());
+  for (const auto& p : got) EXPECT_EQ(at(p.first, p.second), WIRE_FRAME_COLOUR);
+  EXPECT_TRUE(std::all_of(depths.begin(), depths.end(), [](uint32_t d) { return d == 0xFFFFFFFFu; }));
+  // Off again: textured, from tile 4.
+  settings.wire_frame = -1;
+  clear();
+  draw_object(&model, 0, 0, -95 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  for (const auto& p : drawn()) EXPECT_EQ((at(p.first, p.second) - 1) / 10, 4);
+}
+
+TEST_F(model_draw_test, wire_model_matches_its_colour_once_and_tests_depth) {
+  for (int i = 0; i < 256; ++i) write_palette_entry(i, 63, 63, 63);
+  write_palette_entry(42, 10, 20, 30);
+  write_palette_entry(43, 10, 20, 30);
+  wire_object_type wire;
+  load_text(&wire, "Wire 10,20,30,\n2, -1,0,0, 1,0,0,\n1, 0,1,\n");
+  draw_wire_object(&wire, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  EXPECT_EQ(wire.colour_matched, 1);
+  EXPECT_EQ(wire.colour, 42);
+  const auto got = drawn();
+  ASSERT_FALSE(got.empty());
+  for (const auto& p : got) {
+    EXPECT_EQ(at(p.first, p.second), 42);
+    EXPECT_LT(depths[p.second * SCREEN_W + p.first], 0xFFFFFFFFu);
+  }
+  // Matched once: a new palette does not change it; a nearer surface hides it.
+  write_palette_entry(42, 0, 0, 0);
+  clear();
+  std::fill(depths.begin(), depths.end(), 5u * ONE);
+  draw_wire_object(&wire, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  EXPECT_EQ(wire.colour, 42);
+  EXPECT_TRUE(drawn().empty());
+}
+
+// ---------------------------------------------------------------------------
+// A picture: a tank assembled from its parts, with trees, rocks and a cow on
+// a textured ground, drawn with a real camera. Uses the game's data files
+// when they have been built, else models made here.
+
+std::string cube_text(int tile) {
+  // A cube one cell across, two cells tall at yscale 15, every face outward.
+  std::string t = "Poly \"cube\" 0,0, 1,\n8, -0.5,0,-0.5, 0.5,0,-0.5, 0.5,0,0.5, -0.5,0,0.5,"
+                  " -0.5,30,-0.5, 0.5,30,-0.5, 0.5,30,0.5, -0.5,30,0.5,\n12,\n";
+  const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
+  const std::string tl = std::to_string(tile);
+  for (const auto& f : faces) {
+    const auto tri = [&](int a, int b, int c, const char* uv) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%d,%s,%d,%s,%d,%s,%s,\n", f[a], uv, f[b], uv + 6, f[c], uv + 12,
+                    tl.c_str());
+      t += line;
+    };
+    // The texel pairs, six characters apart.
+    tri(0, 2, 1, "1,1\0\0\0126,126126,1\0");
+    tri(0, 3, 2, "1,1\0\0\01,126\0126,126");
+  }
+  return t;
+}
+
+TEST_F(model_draw_test, snapshot_of_textured_models) {
+  namespace fs = std::filesystem;
+  const fs::path data = TF_DATA_DIR;
+  const bool have_data = fs::exists(data / "t-base.ply") && fs::exists(data / "texture2.pcx");
+  const char* names[] = {"t-tread.ply", "t-tguard.ply", "t-base.ply", "t-turret.ply", "t-barrel.ply",
+                         "tree.ply", "tree2.ply", "rock1.ply", "cow1.ply", "t-mslpod.ply", "missle.ply"};
+  enum { TREAD, TGUARD, BASE, TURRET, BARREL, TREE, TREE2, ROCK, COW, MSLPOD, MISSLE, COUNT };
+  object_type models[COUNT];
+  if (have_data) {
+    ASSERT_EQ(read_pcx(texture_buffer, 128, 1920, (data / "texture2.pcx").c_str(), 0, 191, 1), 0);
+    for (int i = 0; i < COUNT; ++i) ASSERT_EQ(load_ply(&models[i], (data / names[i]).c_str()), 1) << names[i];
+  } else {
+    for (int i = 0; i < 256; ++i)
+      write_palette_entry(i, static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 3) % 64),
+                          static_cast<uint8_t>((i * 7) % 64));
+    for (int i = 0; i < COUNT; ++i) load_text(&models[i], cube_text(i % 15));
+  }
+  for (object_type& m : models) rescale_model(&m, 15, 5);
+
+  camera_type view;
+  active_camera = &view;
+  view.eye_x = 128 * ONE;
+  view.eye_z = 128 * ONE;
+  view.m[9] = 0;
+  view.m[10] = 5 * ONE;
+  view.m[11] = -16 * ONE;
+  const float heading = 0.5f;
+  view.yaw = heading + 2.3f;  // from ahead and to the side of the tank
+  view.pitch = 0.25f;
+  view.update_camera_matrix();
+
+  // Ground: 2 x 2-cell squares on the grass tile, flat at height 0.
+  std::fill(pixels.begin(), pixels.end(), 0);
+  for (int gz = -30; gz < 30; gz += 2)
+    for (int gx = -30; gx < 30; gx += 2) {
+      projected_point p[4];
+      const int cx[4] = {gx, gx + 2, gx + 2, gx}, cz[4] = {gz, gz, gz + 2, gz + 2};
+      bool all = true;
+      for (int k = 0; k < 4; ++k) {
+        p[k] = view.project_point((128 + cx[k]) * ONE, 0, (128 + cz[k]) * ONE);
+        all = all && p[k].cz > ONE;
+      }
+      if (!all) continue;
+      const auto rv = [&](int k, int u, int v) { return raster_vertex{p[k].sx, p[k].sy, p[k].cz, u, v}; };
+      const uint8_t* tile = texture_buffer + TILE_GROUND * TILE_SIZE;
+      draw_textured_triangle(rv(0, 1, 1), rv(1, 126, 1), rv(2, 126, 126), tile);
+      draw_textured_triangle(rv(0, 1, 1), rv(2, 126, 126), rv(3, 1, 126), tile);
+    }
+
+  // The tank at the eye, parts at their offsets (forward, up, side).
+  const fixed tx = 128 * ONE, tz = 128 * ONE;
+  const float yaw = -heading - 1.57079628f, pitch = 0.05f, roll = -0.04f, elevation = 0.35f;
+  const auto part = [&](int m, double fwd, double up, double side) {
+    draw_object(&models[m], tx, 0, tz, pitch, yaw, roll, 1, 1, 1, static_cast<fixed>(fwd * ONE),
+                static_cast<fixed>(up * ONE), static_cast<fixed>(side * ONE));
+  };
+  part(TREAD, 0, 0, 2.0);
+  part(TREAD, 0, 0, -2.0);
+  part(TGUARD, 0, 1.2, 1.85);
+  part(TGUARD, 0, 1.2, -1.85);
+  part(BASE, 0, 1.2, 0);
+  part(TURRET, 0, 2.8, 0);
+  draw_object_ex(&models[BARREL], tx, 0, tz, pitch, yaw, roll, 1, 1, 1, 0, 166024, 0, 0, 0, -elevation, 0, 0,
+                 0);
+  const double missile_y[] = {5, 8, 5, -5, -8, -5}, missile_z[] = {-0.5, 0, 0.5, 0.5, 0, -0.5};
+  for (double side : {1.95, -1.95}) {
+    draw_object_ex(&models[MSLPOD], tx, 0, tz, pitch, yaw, roll, 1, 1, 1, 0, 3 * ONE,
+                   static_cast<fixed>(side * ONE), 0, 0, -elevation, 0, 0, 0);
+    for (int i = 0; i < 6; ++i)
+      draw_object_ex(&models[MISSLE], tx, 0, tz, pitch, yaw, roll, 1, 1, 1, 0,
+                     static_cast<fixed>((3.0 + missile_y[i] / 15) * ONE),
+                     static_cast<fixed>((side > 0 ? side + missile_z[i] : side - missile_z[i]) * ONE), 0, 0,
+                     -elevation, 0, 0, 0);
+  }
+
+  // Scenery beyond the tank as the camera sees it: (across, along) the view.
+  const struct {
+    int m;
+    double across, along;
+    float yaw;
+  } scenery[] = {{TREE, -9, 14, 0.3f}, {TREE2, 8, 20, 1.0f},  {TREE, 2, 30, 2.0f},  {ROCK, -5, 6, 0.7f},
+                 {COW, 7, 5, 2.5f},    {TREE2, 16, 12, 0.1f}, {ROCK, 12, 26, 1.9f}, {TREE, -16, 24, 0.5f},
+                 {TREE2, -3, 22, 2.6f}};
+  const double fx = -std::sin(view.yaw), fz = std::cos(view.yaw), rx = std::cos(view.yaw), rz = std::sin(view.yaw);
+  for (const auto& s : scenery)
+    draw_object(&models[s.m], tx + static_cast<fixed>((s.along * fx + s.across * rx) * ONE), 0,
+                tz + static_cast<fixed>((s.along * fz + s.across * rz) * ONE), 0, s.yaw, 0, 1, 1, 1, 0, 0, 0);
+
+  int covered = 0;
+  bool colours[256] = {};
+  for (uint8_t p : pixels) {
+    covered += p != 0;
+    colours[p] = true;
+  }
+  EXPECT_GT(covered, SCREEN_BYTES / 3);
+  EXPECT_GT(std::count(std::begin(colours), std::end(colours), true), 12);
+
+  const fs::path dir = tf_test::make_temp_dir("render-snapshot");
+  const fs::path png = dir / "models.png";
+  std::copy(pixels.begin(), pixels.end(), graphics_screen());
+  ASSERT_EQ(snapshot_png(png.string()), 1);
+  EXPECT_GT(fs::file_size(png), 1000u);
+  std::cout << "snapshot: " << png.string() << (have_data ? "" : " (stand-in models)") << "\n";
+  RecordProperty("snapshot", png.string());
+}
+
+}  // namespace
