@@ -1,5 +1,6 @@
 #include "shell/game.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "land/land.h"
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "shell/capture.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -20,6 +22,8 @@
 
 namespace {
 constexpr int CONSOLE_KEY = 41;
+constexpr int SCREENSHOT_KEY = 2;  // the "1" key
+constexpr int MOVIE_KEY = 3;       // the "2" key
 
 void on_close() { settings.quit_request = 1; }
 
@@ -59,6 +63,17 @@ void start_up(int argc, char** argv) {
   exec_echo(&console, "yscale 5");
   load_frame_pictures();
 
+  console.print("\tReseting mouse...", 0);
+  int unused_a = 0, unused_b = 0, buttons = 0;
+  mouse_call(0, &unused_a, &unused_b, &buttons);
+  if (buttons != 0) {
+    char found[48];
+    std::snprintf(found, sizeof found, "\t  Mouse found with %d buttons", buttons);
+    console.print(found, 0);
+  } else {
+    console.print("\tMouse not found", 0);
+  }
+
   new_game(2);  // the first world
 
   play_clock_base = game_clock();
@@ -77,6 +92,16 @@ bool run_frame() {
     if (result == 2 || settings.quit_request == 1) {
       quit_state = 2;
       return false;
+    }
+  }
+
+  // Captures show the frame shown last, before this one is drawn.
+  if (settings.shots == 1) {
+    if (key_down[SCREENSHOT_KEY]) save_screenshot("tfall_");
+    if (key_down[MOVIE_KEY]) movie_frames_left = settings.movie_len;
+    if (movie_frames_left != 0) {
+      save_movie_frame("movie");
+      movie_frames_left--;
     }
   }
 

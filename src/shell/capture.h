@@ -1,0 +1,12 @@
+// Screenshots and movie frames: the screen as it was last shown, written as
+// raw 24-bit images (bottom row first) with a palette strip after them.
+#pragma once
+
+inline constexpr int CAPTURE_BYTES = 320 * 201 * 3;
+
+// "tfall_00.raw" ... "tfall_99.raw" in the current directory, then round again.
+void save_screenshot(const char* prefix);
+// "movies/movie000.raw" ... "movies/movie999.raw", then round again.
+void save_movie_frame(const char* prefix);
+// Restarts both counters (for tests).
+void reset_capture_counters();
