@@ -20,9 +20,17 @@ bool line_file::read_line(char* buf) {
   for (;;) {
     int c = std::fgetc(f);
     if (c == '\r') continue;  // text mode drops carriage returns
-    if (c == EOF || c == 0) {
+    if (c == EOF) {
       at_end = true;
       if (len == 0) return false;
+      break;
+    }
+    if (c == 0) {
+      // A zero byte ends the line; at the start of a line it ends the file.
+      if (len == 0) {
+        at_end = true;
+        return false;
+      }
       break;
     }
     if (c == '\n') break;

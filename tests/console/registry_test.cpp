@@ -113,7 +113,9 @@ TEST_F(registry_test, command_file_line_rules) {
       {a254 + "\nnote next\n", {a254, "note next"}},
       {a254 + "\r\nnote next\n", {a254, "note next"}},
       {a254, {a254}},
-      {std::string("note a\nnote b\0note c\n", 21), {"note a", "note b"}},
+      // A zero byte ends its line; only at the start of a line does it end the file.
+      {std::string("note a\nnote b\0note c\n", 21), {"note a", "note b", "note c"}},
+      {a254 + std::string("\0note next\n", 11), {a254, "note next"}},
       {std::string("note a\n\0note c\n", 15), {"note a"}},
       {"", {}},
   };
