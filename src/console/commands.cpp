@@ -21,8 +21,9 @@ int cmd_fps(console_type* con, const char* line) {
     if (frame_count == 0) return 1;
     const double seconds = (static_cast<double>(modal_start) - play_clock_base) / 91.0;
     const double fps = frame_count / seconds;
-    // No clock step since play began (or a stale modal_start): no figure yet.
-    if (!(seconds > 0) || !std::isfinite(fps) || fps > 2147483647.0) return 1;
+    // No clock step since play began gives no figure: an infinite or
+    // out-of-range quotient has no int value.
+    if (!std::isfinite(fps) || fps >= 2147483648.0 || fps <= -2147483649.0) return 1;
     con->print("\tAverage FPS = ", 0);
     con->print_int(static_cast<int>(fps), 0);
     return 1;

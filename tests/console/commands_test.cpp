@@ -121,6 +121,12 @@ TEST_F(commands_test, fps) {
   EXPECT_EQ(run_line(con, "fps"), rows{"  Average FPS = 77"});
   modal_start = play_clock_base;  // no time has passed: no figure
   EXPECT_EQ(run_line(con, "fps"), rows{});
+  modal_start = play_clock_base - 91 * 10;  // a base ahead of the console's opening
+  EXPECT_EQ(run_line(con, "fps"), rows{"  Average FPS = -70"});
+  frame_count = 2000000000;
+  modal_start = play_clock_base + 5;  // beyond the int range
+  EXPECT_EQ(run_line(con, "fps"), rows{});
+  frame_count = 700;
   EXPECT_EQ(run_line(con, "fps reset"), rows{"  FPS counter reset"});
   EXPECT_EQ(frame_count, 0);
   EXPECT_EQ(play_clock_base, 0);
