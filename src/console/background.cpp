@@ -13,14 +13,6 @@ constexpr uint8_t PICTURE_FIRST = 0;
 constexpr uint8_t PICTURE_LAST = 236;
 constexpr uint8_t PICTURE_TARGET = 18;
 
-void read_palette(uint8_t* pal) {
-  for (int i = 0; i < 256; i++) read_palette_entry(i, pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]);
-}
-
-void write_palette(const uint8_t* pal) {
-  for (int i = 0; i < 256; i++) write_palette_entry(i, pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]);
-}
-
 bool colour_word(const char* line, int n, int& value) {
   char word[256];
   if (get_arg(line, word, n) == -1) return false;

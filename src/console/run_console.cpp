@@ -19,14 +19,6 @@ constexpr int SCAN_PGDN = 81;
 constexpr int TYPED_CODES = 84;  // only scan codes 0-83 type
 constexpr int MAX_TYPED_LINE = 255;
 
-void read_palette(uint8_t* pal) {
-  for (int i = 0; i < 256; i++) read_palette_entry(i, pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]);
-}
-
-void write_palette(const uint8_t* pal) {
-  for (int i = 0; i < 256; i++) write_palette_entry(i, pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]);
-}
-
 void fade_out(uint8_t* work) {
   for (int step = 0; step < 16; step++) {
     for (int i = 0; i < 768; i++)

@@ -224,6 +224,14 @@ void write_palette_entry(int index, uint8_t r, uint8_t g, uint8_t b) {
   e[2] = b & 63;
 }
 
+void read_palette(uint8_t* rgb) {
+  for (int i = 0; i < 256; i++) read_palette_entry(i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+}
+
+void write_palette(const uint8_t* rgb) {
+  for (int i = 0; i < 256; i++) write_palette_entry(i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+}
+
 bool retrace_active() {
   uint64_t t = now_ticks();
   return t - frame_start(frame_of(t)) < RETRACE_TICKS;

@@ -44,6 +44,9 @@ uint8_t* graphics_screen();     // SCREEN_BYTES bytes
 uint8_t* text_screen();         // TEXT_SCREEN_BYTES bytes
 void read_palette_entry(int index, uint8_t& r, uint8_t& g, uint8_t& b);
 void write_palette_entry(int index, uint8_t r, uint8_t g, uint8_t b);
+// All 256 entries in index order, three bytes each (768 bytes).
+void read_palette(uint8_t* rgb);
+void write_palette(const uint8_t* rgb);
 bool retrace_active();  // the display's vertical-retrace status bit
 // Returns at the start of the next vertical retrace; `poll` (may be null) is
 // called once per status poll while waiting.

@@ -19,7 +19,7 @@ std::string capture_name(const char* dir, const char* prefix, int counter, int d
 
 void write_capture(const std::string& name) {
   uint8_t palette[256][3];
-  for (int i = 0; i < 256; i++) read_palette_entry(i, palette[i][0], palette[i][1], palette[i][2]);
+  read_palette(&palette[0][0]);
   std::vector<uint8_t> bytes;
   bytes.reserve(CAPTURE_BYTES);
   auto put = [&](uint8_t index) {
