@@ -31,9 +31,9 @@ void write_capture(const std::string& name) {
   for (int i = 0; i < 256 + 64; i++) put(static_cast<uint8_t>(i & 255));
 
   std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) fatal_exit(name.c_str(), 1);  // a missing movie folder ends the game here
+  if (!f) exit_with_message(name.c_str(), 1);  // a missing movie folder ends the game here
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) fatal_exit(name.c_str(), 1);
+  if (std::fclose(f) != 0 || !ok) exit_with_message(name.c_str(), 1);
 }
 }  // namespace
 

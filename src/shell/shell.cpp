@@ -32,11 +32,12 @@ void log_line(const char* text) {
   std::fclose(f);
 }
 
-void fatal_exit(const char* message, int code) {
+namespace {
+[[noreturn]] void leave(const char* message, int code, bool error_text) {
   const int err = errno;
   if (!(exit_screen_flags & EXIT_KEEP_MODE)) set_video_mode(3);
   text_out(message);
-  if (code != 0) {
+  if (error_text) {
     std::string text = std::string("\nstrerror() =  ") + std::strerror(err) + "\n";
     text_out(text.c_str());
   }
@@ -47,3 +48,8 @@ void fatal_exit(const char* message, int code) {
   std::fflush(stdout);
   std::exit(code);
 }
+}  // namespace
+
+void fatal_exit(const char* message, int code) { leave(message, code, code != 0); }
+
+void exit_with_message(const char* message, int code) { leave(message, code, false); }

@@ -93,4 +93,16 @@ TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
   fs::remove_all(dir);
 }
 
+TEST(CaptureGame, AMissingMoviesFolderEndsTheGameNamingOnlyTheFile) {
+  auto dir = tf_test::make_temp_dir("nomovies");
+  tf_test::write_file(dir / "s.txt",
+                      "wait 5\ntap Grave\nwait 70\ntype shots\ntap Enter\ntap Esc\nwait 100\ntap 2\nwait 20\n");
+  auto r = tf_test::run_game(dir, "--headless --script s.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("movies/movie000.raw"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("strerror"), std::string::npos) << "the capture exit prints the name alone";
+  EXPECT_EQ(r.out.find("Normal Termination"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 }  // namespace
