@@ -80,7 +80,9 @@ void run_script_step() {
       case script_op::QUIT: request_close(); break;
     }
   }
-  if (script_wait == 0 && script_pc >= script.size()) request_close();
+  // Headless, the end of the script ends the run; in a window the player
+  // carries on from where a demo script stopped.
+  if (headless && script_wait == 0 && script_pc >= script.size()) request_close();
 }
 
 // Everything that happens at a retrace: the script, the window, the time limit.
@@ -182,6 +184,15 @@ int enable_screen_access() {
                    "Tankfall needs a display to open its window, and none could be opened (%s).\n"
                    "To run without one: tankfall --headless [--script FILE]\n",
                    err);
+      return -1;
+    }
+    // The window opens here, so a display that cannot show one is reported
+    // the same way as no display at all.
+    window_open = sdl_open_window();
+    if (!window_open) {
+      std::fprintf(stdout,
+                   "Tankfall could not open its window.\n"
+                   "To run without one: tankfall --headless [--script FILE]\n");
       return -1;
     }
   }

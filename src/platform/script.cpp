@@ -68,8 +68,11 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
       sp = first.find_first_of(" \t");
       cmd = first.substr(0, sp);
       rest = sp == std::string::npos ? "" : trim(first.substr(sp + 1));
-    } else if (!rest.empty() && rest[0] == ' ') {
-      rest = rest.substr(1);
+    } else {
+      // The text is everything after the one space that follows "type",
+      // trailing spaces included.
+      const size_t at = line.find("type") + 4;
+      rest = at < line.size() ? line.substr(at + 1) : "";
     }
     if (cmd.empty()) continue;
 

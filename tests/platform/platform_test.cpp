@@ -159,6 +159,12 @@ TEST(Script, TypeKeepsHashAndSpaces) {
   for (auto& op : ops)
     if (op.kind == script_op::PRESS) presses++;
   EXPECT_EQ(presses, 5) << "a, space, right Shift + 3, b";
+  ops.clear();
+  ASSERT_TRUE(parse_script("  type  x \n", "s", ops, err)) << err;
+  presses = 0;
+  for (auto& op : ops)
+    if (op.kind == script_op::PRESS) presses++;
+  EXPECT_EQ(presses, 3) << "a leading and a trailing space are typed too";
 }
 
 TEST(Script, FaultsNameFileLineAndProblem) {
