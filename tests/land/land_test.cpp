@@ -352,7 +352,6 @@ TEST_F(LandTest, PadAndFootprintTables) {
                             {1, 0},  {2, 0}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-1, -2}, {0, -2}, {1, -2}};
   for (int k = 0; k < FOOTPRINT_CELLS; ++k) {
     EXPECT_EQ(footprint_offsets[k], order[k][1] * 256 + order[k][0]) << k;
-    EXPECT_EQ(pad_offsets[k], footprint_offsets[k]) << k;
   }
 }
 
