@@ -15,16 +15,6 @@
 int32_t view_size = INITIAL_VIEW_SIZE;
 void* (*land_alloc)(size_t bytes) = std::malloc;
 
-// Listed from the row in front (+2) to the row behind (-2), left to right:
-// the order the driving code probes them in.
-const int32_t footprint_offsets[FOOTPRINT_CELLS] = {
-    2 * 256 - 1, 2 * 256, 2 * 256 + 1,
-    256 - 2, 256 - 1, 256, 256 + 1, 256 + 2,
-    -2, -1, 0, 1, 2,
-    -256 - 2, -256 - 1, -256, -256 + 1, -256 + 2,
-    -2 * 256 - 1, -2 * 256, -2 * 256 + 1,
-};
-
 namespace {
 constexpr int32_t off(int row, int col) { return row * 256 + col; }
 }  // namespace
@@ -45,6 +35,7 @@ const int32_t pad_offsets[PAD_CELLS] = {
     off(0, -4), off(0, -3), off(0, 3), off(0, 4),
     off(-1, -4), off(-1, -3), off(-1, 3), off(-1, 4),
 };
+constinit const std::span<const int32_t, FOOTPRINT_CELLS> footprint_offsets(pad_offsets, FOOTPRINT_CELLS);
 
 namespace {
 size_t vertex_bytes(int32_t size) {

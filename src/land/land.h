@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/fixed.h"
 #include "render/camera.h"
@@ -22,8 +23,10 @@ inline constexpr int TILE_PAD = 5;
 // of the linear cell index (256 per row).
 inline constexpr int FOOTPRINT_CELLS = 21;
 inline constexpr int PAD_CELLS = 61;
-extern const int32_t footprint_offsets[FOOTPRINT_CELLS];
 extern const int32_t pad_offsets[PAD_CELLS];  // the footprint first, then the ring
+// The pad's first cells, from the row in front (+2) to the row behind (-2),
+// left to right: the order the driving code probes them in.
+extern const std::span<const int32_t, FOOTPRINT_CELLS> footprint_offsets;
 
 inline constexpr int32_t INITIAL_VIEW_SIZE = 128;
 // Grid vertices per side of the drawn window; even and above 2.

@@ -1,21 +1,13 @@
 #include "land/land_commands.h"
 
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "land/land.h"
 #include "shell/settings.h"
 
 namespace {
-// Leading decimal digits as atoi reads them, saturated instead of overflowing.
-int64_t decimal(const char* word) {
-  const long long v = std::strtoll(word, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return v;
-}
-
 void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
 }  // namespace
 
@@ -55,7 +47,7 @@ int set_view_size_cmd(console_type* con, const char* line) {
     con->print("\tUsage: set_view_size [size]", 1);
     return 1;
   }
-  int64_t size = decimal(word);
+  int64_t size = decimal_value(word);
   if (size <= 2) {
     con->print("\tSize must be greater than 2", 1);
     return 1;

@@ -22,6 +22,10 @@ inline constexpr int32_t ENGINE_STANDARD = 1;
 inline constexpr int32_t ENGINE_MULE = 2;
 inline constexpr int32_t ENGINE_TURBO = 4;
 
+// The barrel's pivot above the ground, 2.5333 cells: where the barrel is
+// drawn and where the eye sits in the view from inside.
+inline constexpr fixed BARREL_PIVOT_UP = 166024;
+
 struct tank_type {
   int8_t bomb_view;
   float heading;    // [0, 2pi); the tank faces (-sin, cos) in (x, z)
@@ -112,6 +116,9 @@ extern int32_t team_last_tank[NUM_TEAMS];
 
 // How the tank array is allocated; tests swap it to make allocation fail.
 extern void* (*tank_alloc)(size_t bytes);
+
+// The hull's models face along their x axis: their yaw for the tank's heading.
+inline float hull_yaw(const tank_type& t) { return -t.heading - 1.57079628f; }
 
 void tank_create(tank_type& t);
 void tank_reset_round(tank_type& t);

@@ -21,7 +21,6 @@ constexpr fixed TREAD_SIDE = cells(2.0);
 constexpr fixed GUARD_UP = cells(1.2), GUARD_SIDE = cells(1.85);
 constexpr fixed HULL_UP = cells(1.2);
 constexpr fixed TURRET_UP = cells(2.8);
-constexpr fixed BARREL_UP = 166024;  // 2.5333, also the eye height inside
 constexpr fixed POD_UP = cells(3.0);
 constexpr fixed MISSLE_POD_SIDE = cells(1.95);
 constexpr fixed LASER_POD_SIDE = cells(1.5);
@@ -42,7 +41,7 @@ struct hull_pose {
 };
 
 hull_pose pose_of(const tank_type& t) {
-  return {t.x, land.ground_height(t.x, t.z), t.z, t.roll, -t.heading - HALF_PI, t.pitch};
+  return {t.x, land.ground_height(t.x, t.z), t.z, t.roll, hull_yaw(t), t.pitch};
 }
 
 void part(const hull_pose& p, int model, fixed forward, fixed up, fixed side) {
@@ -67,7 +66,7 @@ void draw_tank_body(const tank_type& t, bool in_flight) {
     part(p, OBJ_T_TGUARD, 0, GUARD_UP, -GUARD_SIDE);
     part(p, OBJ_T_BASE, 0, HULL_UP, 0);
     part(p, OBJ_T_TURRET, 0, TURRET_UP, 0);
-    barrel_part(p, t, OBJ_T_BARREL, -t.recoil, BARREL_UP, 0);
+    barrel_part(p, t, OBJ_T_BARREL, -t.recoil, BARREL_PIVOT_UP, 0);
     if (t.pods & POD_MISSLE) {
       barrel_part(p, t, OBJ_T_MSLPOD, 0, POD_UP, MISSLE_POD_SIDE);
       barrel_part(p, t, OBJ_T_MSLPOD, 0, POD_UP, -MISSLE_POD_SIDE);

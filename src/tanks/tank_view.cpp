@@ -9,26 +9,22 @@
 #include "shell/shell.h"
 
 namespace {
-constexpr float HALF_PI = 1.57079628f;
-constexpr fixed EYE_UP = 166024;  // the barrel's pivot, 2.5333 cells
 constexpr int WEAPON_MISSLE_POD = 12, WEAPON_LASER_POD = 13;
 }  // namespace
 
 void tank_view(tank_type& t, bool in_flight) {
-  camera_type& cam = *active_camera;
-  // The eye on the ground under the tank.
-  cam.eye_x = t.x;
-  cam.eye_z = t.z;
-  cam.eye_y = land.ground_height(t.x, t.z);
+  camera_type& cam = land.camera;
+  land.set_camera(t.x, t.z, -1);  // the eye on the ground under the tank
+  const fixed ground = cam.eye_y;
   tank_smooth_tilt(t);
   const float h = t.heading;
   if (t.view_outside == -1) {
-    fixed ex = 0, ey = EYE_UP, ez = 0;
-    rotate_vector(ex, ey, ez, t.roll, -h - HALF_PI, t.pitch);
+    fixed ex = 0, ey = BARREL_PIVOT_UP, ez = 0;
+    rotate_vector(ex, ey, ez, t.roll, hull_yaw(t), t.pitch);
     ey *= yscale;
     cam.eye_x = t.x + ex;
     cam.eye_z = t.z + ez;
-    cam.eye_y = land.ground_height(t.x, t.z) + ey;
+    cam.eye_y = ground + ey;
     cam.m[9] = cam.m[10] = cam.m[11] = 0;
     cam.yaw = h - std::sin(t.roll) * t.elevation;
     cam.pitch = t.elevation - t.pitch;

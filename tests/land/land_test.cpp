@@ -201,6 +201,27 @@ TEST_F(LandTest, DrawOrderObjectsThenCornersThenNoiseThenRivers) {
   }
 }
 
+// Each square draws its noise before its four quarters are visited, in
+// their order: a centre lands on the corner its first quarter shares with it.
+TEST_F(LandTest, SubdivideDrawsEachCentreBeforeItsQuarters) {
+  land_type l;
+  std::vector<int> r(23);
+  set_rand_state(31337);
+  for (int& v : r) v = game_rand() & 0xFF;
+  set_rand_state(31337);
+  const int a = 10, b = 200, c = 90, d = 250;
+  l.subdivide(0, 0, 0, 255, 255, a, b, c, d);
+  const int ab = (a + b) >> 1, ac = (a + c) >> 1, bd = (b + d) >> 1;
+  const int h0 = std::clamp(((a + b + c + d) >> 2) + (r[0] - 128), 0, 255);
+  const int h1 = std::clamp(((a + ab + ac + h0) >> 2) + (r[1] - 128) / 2, 0, 255);
+  const int h2 = std::clamp(((ab + b + h0 + bd) >> 2) + (r[22] - 128) / 2, 0, 255);  // after 1 + 4 + 16
+  EXPECT_EQ(l.height[127 * 256 + 127], h0);
+  EXPECT_EQ(l.height[63 * 256 + 63], h1);
+  EXPECT_EQ(l.height[63 * 256 + 191], h2);
+  EXPECT_EQ(l.height[0], a);
+  EXPECT_EQ(l.height[255 * 256 + 255], d);
+}
+
 TEST_F(LandTest, PlasmaGivesTheSameHeightsEveryRound) {
   settings.land_gen_style = 1;
   land_type l;
@@ -352,7 +373,6 @@ TEST_F(LandTest, PadAndFootprintTables) {
                             {1, 0},  {2, 0}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-1, -2}, {0, -2}, {1, -2}};
   for (int k = 0; k < FOOTPRINT_CELLS; ++k) {
     EXPECT_EQ(footprint_offsets[k], order[k][1] * 256 + order[k][0]) << k;
-    EXPECT_EQ(pad_offsets[k], footprint_offsets[k]) << k;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "land/land.h"
 #include "render/view.h"
 #include "tanks/tank.h"
+#include "tanks/turn_state.h"
 
 namespace {
 constexpr float PI = 3.14159265f;
@@ -170,18 +171,26 @@ TEST(tank_record, name_is_cut_at_twenty_characters) {
   EXPECT_STREQ(t.name, "Bo");
 }
 
-TEST(tank_record, cow_toggled_twice_is_a_tank_again_with_one_message) {
-  tank_type t;
-  tank_create(t);
-  tank_set_name(t, "Daisy");
-  console.verbose = 1;  // hud messages also reach the console then
-  const int before = occurrences(console_text(), "Daisy goes camouflage");
-  toggle_cow(t);
-  EXPECT_EQ(t.cow_mode, 1);
-  toggle_cow(t);
-  EXPECT_EQ(t.cow_mode, -1);
-  console.verbose = -1;
-  EXPECT_EQ(occurrences(console_text(), "Daisy goes camouflage"), before + 1);
+TEST(tank_record, toggled_twice_back_to_normal_with_one_message) {
+  const struct {
+    void (*toggle)(tank_type&);
+    int8_t tank_type::*flag;
+    const char* said;
+  } cases[] = {{toggle_cow, &tank_type::cow_mode, "Daisy goes camouflage"},
+               {toggle_mexican, &tank_type::mexican, "Daisy goes Mexican"}};
+  for (const auto& c : cases) {
+    tank_type t;
+    tank_create(t);
+    tank_set_name(t, "Daisy");
+    console.verbose = 1;  // hud messages also reach the console then
+    const int before = occurrences(console_text(), c.said);
+    c.toggle(t);
+    EXPECT_EQ(t.*c.flag, 1) << c.said;
+    c.toggle(t);
+    EXPECT_EQ(t.*c.flag, -1) << c.said;
+    console.verbose = -1;
+    EXPECT_EQ(occurrences(console_text(), c.said), before + 1);
+  }
 }
 
 TEST(tank_record, guard_keeps_at_most_twenty_points) {
@@ -365,6 +374,37 @@ TEST_F(tank_list_test, placement_shares_a_spot_once_all_are_taken) {
   ASSERT_EQ(tank_list.alloc_tanks(200), 1);
   tank_list.place_tanks();
   EXPECT_EQ(check_placement().size(), 196u);
+}
+
+// A new game takes the generator in a fixed order: the landscape, then the
+// shuffle, then per tank its spot (column first) and its heading.
+TEST_F(tank_list_test, new_game_draws_land_then_order_then_spots) {
+  set_rand_state(4242);
+  new_game(3);
+  const uint64_t after = rand_state();
+
+  set_rand_state(4242);
+  { land_type scratch; }  // builds a landscape from the same draws
+  bool taken[3] = {};
+  for (int slot = 0; slot < 3; slot++) {
+    int from;
+    do from = game_rand() % 3;
+    while (taken[from]);
+    taken[from] = true;
+  }
+  bool used[16][16] = {};
+  for (int i = 0; i < 3; i++) {
+    int b = 1 + game_rand() % 14, a = 1 + game_rand() % 14;
+    while (used[a][b]) b = 1 + game_rand() % 14, a = 1 + game_rand() % 14;
+    used[a][b] = true;
+    const tank_type& t = tank_list.tanks[i];
+    EXPECT_EQ(t.x, 16 * b * FIXED_ONE) << i;
+    EXPECT_EQ(t.z, 16 * a * FIXED_ONE) << i;
+    EXPECT_FLOAT_EQ(t.heading, static_cast<float>(game_rand() % 6280) / 1000.0f) << i;
+    EXPECT_EQ(land.texture[16 * a * 256 + 16 * b], TILE_PAD) << "levelled on the new landscape";
+  }
+  EXPECT_EQ(rand_state(), after);
+  EXPECT_EQ(tank_list.current, 0);
 }
 
 TEST_F(tank_list_test, placed_tank_is_tilted_to_the_ground) {
