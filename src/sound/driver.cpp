@@ -113,6 +113,12 @@ uint32_t le32(const uint8_t* p) {
 }
 }  // namespace
 
+int snd_output_rate(int requested, int dsp_version) {
+  // Stereo halves the Pro's top rate; DSP 2.03 and later run high-speed mono.
+  const int top = dsp_version <= 0x202 ? 22222 : (dsp_version >= 0x300 && dsp_version < 0x400) ? 22727 : 45454;
+  return requested < 5000 ? 5000 : requested > top ? top : requested;
+}
+
 int snd_install(int rate, int port, int irq, int dma, snd_install_result* result) {
   snd_install_result dummy;
   snd_install_result& r = result ? *result : dummy;
@@ -140,9 +146,7 @@ int snd_install(int rate, int port, int irq, int dma, snd_install_result* result
     r.error = TEXT_ADDRESS;
     return 3;
   }
-  if (rate < 5000) rate = 5000;
-  const int top = dsp <= 0x202 ? 22222 : dsp < 0x400 ? 22727 : 45454;
-  if (rate > top) rate = top;
+  rate = snd_output_rate(rate, dsp);
 
   {
     std::lock_guard<std::recursive_mutex> g(lock);
@@ -171,7 +175,6 @@ void snd_shutdown() {
 }
 
 bool snd_installed() { return installed; }
-bool snd_stereo() { return stereo; }
 int snd_block_bytes() { return block_bytes; }
 
 void snd_start(sample_type* sample) {

@@ -311,6 +311,19 @@ TEST_F(Driver, InstallChecksTheResourcesAndTheCard) {
   }
 }
 
+TEST(OutputRate, ClampedByTheDspVersion) {
+  struct rate_case {
+    int dsp, requested, used;
+  } cases[] = {
+      {0x105, 3000, 5000},   {0x105, 30000, 22222}, {0x202, 30000, 22222},
+      {0x203, 30000, 30000},  // high-speed mono from 2.03 on
+      {0x2FF, 50000, 45454}, {0x300, 30000, 22727}, {0x3FF, 22728, 22727},
+      {0x400, 45000, 45000}, {0x405, 50000, 45454}, {0x40D, 11000, 11000},
+  };
+  for (const rate_case& c : cases)
+    EXPECT_EQ(snd_output_rate(c.requested, c.dsp), c.used) << std::hex << c.dsp << std::dec << " " << c.requested;
+}
+
 TEST_F(Driver, OnlyTheCardsIrqAndDmaGetInterrupts) {
   // A driver on another IRQ or DMA channel installs, but the card's
   // interrupt never reaches it: nothing plays, no callback runs.
