@@ -267,19 +267,18 @@ sample_type* snd_load_wav(const char* name, const char** error) {
   uint8_t riff[12];
   if (std::fread(riff, 1, 12, f) != 12) return fail(TEXT_READ);
   if (std::memcmp(riff + 8, "WAVE", 4) != 0) return fail(TEXT_NOT_WAV);
+  // Chunk ids after "WAVE" are not checked: the file must hold "fmt " and
+  // then "data", and any other layout is read as if it did (a "LIST" chunk
+  // before "data" becomes the sound). The format is not read either: 8-bit
+  // unsigned mono is assumed.
   uint8_t chunk[8];
   if (std::fread(chunk, 1, 8, f) != 8) return fail(TEXT_READ);
-  if (std::memcmp(chunk, "fmt ", 4) != 0) return fail(TEXT_NOT_WAV);
-  // The format is not read: 8-bit unsigned mono is assumed.
   const uint32_t fmt_len = le32(chunk + 4);
   uint8_t fmt[240];
   const uint32_t take = fmt_len < sizeof fmt ? fmt_len : static_cast<uint32_t>(sizeof fmt);
   if (std::fread(fmt, 1, take, f) != take) return fail(TEXT_READ);
   if (fmt_len > take && std::fseek(f, static_cast<long>(fmt_len - take), SEEK_CUR) != 0) return fail(TEXT_SEEK);
   if (std::fread(chunk, 1, 8, f) != 8) return fail(TEXT_READ);
-  // Only "data" may follow "fmt ": any other chunk here would be read as the
-  // sound itself.
-  if (std::memcmp(chunk, "data", 4) != 0) return fail(TEXT_NOT_WAV);
   const uint32_t len = le32(chunk + 4);
   if (len > 0x7FFFFFFFu) return fail(TEXT_MEMORY);
   sample_type* s = new_sample(static_cast<int32_t>(len));
