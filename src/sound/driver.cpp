@@ -56,6 +56,11 @@ void remove_voice(int i) {
   if (mixing && i < cursor) cursor--;
 }
 
+void remove_queued(int i) {
+  for (int j = i; j < queue_count - 1; j++) queue[j] = queue[j + 1];
+  queue_count--;
+}
+
 void add_voice(sample_type* s, bool queued) {
   if (active_count == SND_MAX_ACTIVE) remove_voice(0);
   voice& v = active[active_count++];
@@ -235,8 +240,7 @@ void snd_interrupt(uint8_t* block) {
     remove_voice(cursor);
     if (s->callback) s->callback();
     if (was_head && queue_count > 0) {
-      for (int j = 0; j < queue_count - 1; j++) queue[j] = queue[j + 1];
-      queue_count--;
+      remove_queued(0);
       if (queue_count > 0) add_voice(queue[0], true);
     }
   }
@@ -322,10 +326,7 @@ void snd_free(sample_type* sample) {
     for (int i = active_count - 1; i >= 0; i--)
       if (active[i].sample == sample) remove_voice(i);
     for (int i = queue_count - 1; i >= 0; i--)
-      if (queue[i] == sample) {
-        for (int j = i; j < queue_count - 1; j++) queue[j] = queue[j + 1];
-        queue_count--;
-      }
+      if (queue[i] == sample) remove_queued(i);
   }
   delete[] sample->data;
   delete sample;
