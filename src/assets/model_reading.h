@@ -15,6 +15,14 @@ int refuse_model(Model* object, const char* name, const std::string& fault) {
   return -1;
 }
 
+// The file's first four significant characters against the format's magic.
+inline bool read_magic(text_reader& in, const char (&magic)[5]) {
+  bool valid = true;
+  for (int i = 0; i < 4; i++)
+    if (in.next() != magic[i]) valid = false;
+  return valid;
+}
+
 inline std::string range_text(int32_t value, int32_t low, int32_t high) {
   return std::to_string(value) + " not in " + std::to_string(low) + ".." + std::to_string(high);
 }

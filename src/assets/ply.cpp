@@ -43,11 +43,7 @@ int load_ply_data(object_type* object, const char* name, const uint8_t* data, si
   object->release();
   text_reader in(data, size);
 
-  const char magic[4] = {'P', 'o', 'l', 'y'};
-  bool valid = true;
-  for (char m : magic)
-    if (in.next() != m) valid = false;
-  if (!valid) {
+  if (!read_magic(in, "Poly")) {
     console.print("\t'", 1);
     console.print(name, 1);
     console.print("' is not a valid ply file", 1);

@@ -35,11 +35,7 @@ int load_wrp_data(wire_object_type* object, const char* name, const uint8_t* dat
   object->release();
   text_reader in(data, size);
 
-  const char magic[4] = {'W', 'i', 'r', 'e'};
-  bool valid = true;
-  for (char m : magic)
-    if (in.next() != m) valid = false;
-  if (!valid) {
+  if (!read_magic(in, "Wire")) {
     console.print("\t'", 0);
     console.print(name, 1);
     console.print("' is not a valid wrp file", 1);

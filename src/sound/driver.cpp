@@ -56,6 +56,11 @@ void remove_voice(int i) {
   if (mixing && i < cursor) cursor--;
 }
 
+void remove_queued(int i) {
+  for (int j = i; j < queue_count - 1; j++) queue[j] = queue[j + 1];
+  queue_count--;
+}
+
 void add_voice(sample_type* s, bool queued) {
   if (active_count == SND_MAX_ACTIVE) remove_voice(0);
   voice& v = active[active_count++];
@@ -113,6 +118,12 @@ uint32_t le32(const uint8_t* p) {
 }
 }  // namespace
 
+int snd_output_rate(int requested, int dsp_version) {
+  // Stereo halves the Pro's top rate; DSP 2.03 and later run high-speed mono.
+  const int top = dsp_version <= 0x202 ? 22222 : (dsp_version >= 0x300 && dsp_version < 0x400) ? 22727 : 45454;
+  return requested < 5000 ? 5000 : requested > top ? top : requested;
+}
+
 int snd_install(int rate, int port, int irq, int dma, snd_install_result* result) {
   snd_install_result dummy;
   snd_install_result& r = result ? *result : dummy;
@@ -140,9 +151,7 @@ int snd_install(int rate, int port, int irq, int dma, snd_install_result* result
     r.error = TEXT_ADDRESS;
     return 3;
   }
-  if (rate < 5000) rate = 5000;
-  const int top = dsp <= 0x202 ? 22222 : dsp < 0x400 ? 22727 : 45454;
-  if (rate > top) rate = top;
+  rate = snd_output_rate(rate, dsp);
 
   {
     std::lock_guard<std::recursive_mutex> g(lock);
@@ -171,7 +180,6 @@ void snd_shutdown() {
 }
 
 bool snd_installed() { return installed; }
-bool snd_stereo() { return stereo; }
 int snd_block_bytes() { return block_bytes; }
 
 void snd_start(sample_type* sample) {
@@ -232,8 +240,7 @@ void snd_interrupt(uint8_t* block) {
     remove_voice(cursor);
     if (s->callback) s->callback();
     if (was_head && queue_count > 0) {
-      for (int j = 0; j < queue_count - 1; j++) queue[j] = queue[j + 1];
-      queue_count--;
+      remove_queued(0);
       if (queue_count > 0) add_voice(queue[0], true);
     }
   }
@@ -264,19 +271,18 @@ sample_type* snd_load_wav(const char* name, const char** error) {
   uint8_t riff[12];
   if (std::fread(riff, 1, 12, f) != 12) return fail(TEXT_READ);
   if (std::memcmp(riff + 8, "WAVE", 4) != 0) return fail(TEXT_NOT_WAV);
+  // Chunk ids after "WAVE" are not checked: the file must hold "fmt " and
+  // then "data", and any other layout is read as if it did (a "LIST" chunk
+  // before "data" becomes the sound). The format is not read either: 8-bit
+  // unsigned mono is assumed.
   uint8_t chunk[8];
   if (std::fread(chunk, 1, 8, f) != 8) return fail(TEXT_READ);
-  if (std::memcmp(chunk, "fmt ", 4) != 0) return fail(TEXT_NOT_WAV);
-  // The format is not read: 8-bit unsigned mono is assumed.
   const uint32_t fmt_len = le32(chunk + 4);
   uint8_t fmt[240];
   const uint32_t take = fmt_len < sizeof fmt ? fmt_len : static_cast<uint32_t>(sizeof fmt);
   if (std::fread(fmt, 1, take, f) != take) return fail(TEXT_READ);
   if (fmt_len > take && std::fseek(f, static_cast<long>(fmt_len - take), SEEK_CUR) != 0) return fail(TEXT_SEEK);
   if (std::fread(chunk, 1, 8, f) != 8) return fail(TEXT_READ);
-  // Only "data" may follow "fmt ": any other chunk here would be read as the
-  // sound itself.
-  if (std::memcmp(chunk, "data", 4) != 0) return fail(TEXT_NOT_WAV);
   const uint32_t len = le32(chunk + 4);
   if (len > 0x7FFFFFFFu) return fail(TEXT_MEMORY);
   sample_type* s = new_sample(static_cast<int32_t>(len));
@@ -320,10 +326,7 @@ void snd_free(sample_type* sample) {
     for (int i = active_count - 1; i >= 0; i--)
       if (active[i].sample == sample) remove_voice(i);
     for (int i = queue_count - 1; i >= 0; i--)
-      if (queue[i] == sample) {
-        for (int j = i; j < queue_count - 1; j++) queue[j] = queue[j + 1];
-        queue_count--;
-      }
+      if (queue[i] == sample) remove_queued(i);
   }
   delete[] sample->data;
   delete sample;

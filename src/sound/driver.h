@@ -25,8 +25,9 @@ struct snd_install_result {
 // 0, or a status: 1 memory / no card, 3 address or no card, 4 IRQ, 5 DMA.
 int snd_install(int rate, int port, int irq, int dma, snd_install_result* result);
 void snd_shutdown();
+// The rate a card with this DSP version plays a requested rate at.
+int snd_output_rate(int requested, int dsp_version);
 bool snd_installed();
-bool snd_stereo();  // the installed card mixes stereo blocks
 
 // Adds the sample to the playing sounds; with 16 playing, the oldest is dropped.
 void snd_start(sample_type* sample);

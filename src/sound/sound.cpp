@@ -26,6 +26,15 @@ const char* dsp_model(int version) {
 }
 
 bool valid_id(int id) { return id >= 0 && id < NUM_SAMPLES; }
+
+// A played sample is the loaded one unless it was resampled.
+void free_samples(sample_type** loaded, sample_type** played) {
+  for (int i = 0; i < NUM_SAMPLES; i++) {
+    if (loaded[i] != played[i]) snd_free(loaded[i]);
+    snd_free(played[i]);
+    loaded[i] = played[i] = nullptr;
+  }
+}
 }  // namespace
 
 sound_type::sound_type()
@@ -34,11 +43,7 @@ sound_type::sound_type()
 sound_type::~sound_type() {
   if (installed != 1) return;
   snd_shutdown();
-  for (int i = 0; i < NUM_SAMPLES; i++) {
-    if (loaded[i] != played[i]) snd_free(loaded[i]);
-    snd_free(played[i]);
-    loaded[i] = played[i] = nullptr;
-  }
+  free_samples(loaded, played);
   installed = -1;
 }
 
@@ -69,11 +74,7 @@ int sound_type::install_sound(int port_, int irq_, int dma_) {
   installed = 1;
 
   // A repeated installation replaces the samples of the last one.
-  for (int i = 0; i < NUM_SAMPLES; i++) {
-    if (loaded[i] != played[i]) snd_free(loaded[i]);
-    snd_free(played[i]);
-    loaded[i] = played[i] = nullptr;
-  }
+  free_samples(loaded, played);
 
   console.print("\tLoading sounds:", 0);
   const char* errors[NUM_SAMPLES] = {};

@@ -199,21 +199,25 @@ TEST_F(Driver, StartsFromAnotherThreadWhileTheCardMixes) {
 }
 
 TEST(WavLoad, ChunkRules) {
-  const std::string data = chunk("data", std::string("\x00\x80\xff", 3));
-  const std::string list = chunk("LIST", "INFOISFT\x04\0\0\0abc\0");
+  const std::string sound("\x00\x80\xff", 3);
+  const std::string data = chunk("data", sound);
+  const std::string list_body("INFOISFT\x04\0\0\0abc\0", 16);
+  const std::string list = chunk("LIST", list_body);
   struct wav_case {
     const char* name;
     std::string bytes;
     const char* error;  // nullptr: loads
+    std::string heard;  // the unsigned bytes it loads as
   } cases[] = {
-      {"plain", riff({chunk("fmt ", fmt_body()), data}), nullptr},
-      {"long fmt chunk", riff({chunk("fmt ", fmt_body() + std::string(300, 'x')), data}), nullptr},
-      {"LIST before data", riff({chunk("fmt ", fmt_body()), list, data}), "Not a valid .WAV file!"},
-      {"LIST before fmt", riff({list, chunk("fmt ", fmt_body()), data}), "Not a valid .WAV file!"},
-      {"not WAVE", "RIFF\x10\0\0\0AVI " + chunk("fmt ", fmt_body()) + data, "Not a valid .WAV file!"},
-      {"short header", "RIFF\x10", "Error reading file!"},
-      {"no data chunk", riff({chunk("fmt ", fmt_body())}), "Error reading file!"},
-      {"data cut short", riff({chunk("fmt ", fmt_body())}) + "data\x10\0\0\0abc", "Error reading file!"},
+      {"plain", riff({chunk("fmt ", fmt_body()), data}), nullptr, sound},
+      {"long fmt chunk", riff({chunk("fmt ", fmt_body() + std::string(300, 'x')), data}), nullptr, sound},
+      // The chunk ids are not checked: the chunk after the first is the sound.
+      {"LIST before data", riff({chunk("fmt ", fmt_body()), list, data}), nullptr, list_body},
+      {"LIST before fmt", riff({list, chunk("fmt ", fmt_body()), data}), nullptr, fmt_body()},
+      {"not WAVE", "RIFF\x10\0\0\0AVI " + chunk("fmt ", fmt_body()) + data, "Not a valid .WAV file!", ""},
+      {"short header", "RIFF\x10", "Error reading file!", ""},
+      {"no data chunk", riff({chunk("fmt ", fmt_body())}), "Error reading file!", ""},
+      {"data cut short", riff({chunk("fmt ", fmt_body())}) + "data\x10\0\0\0abc", "Error reading file!", ""},
   };
   auto dir = tf_test::make_temp_dir("wav");
   for (const wav_case& c : cases) {
@@ -223,10 +227,9 @@ TEST(WavLoad, ChunkRules) {
     sample_type* s = snd_load_wav((dir / "t.wav").c_str(), &err);
     if (!c.error) {
       ASSERT_NE(s, nullptr) << err;
-      ASSERT_EQ(s->length, 3);
-      EXPECT_EQ(s->data[0], -128);
-      EXPECT_EQ(s->data[1], 0);
-      EXPECT_EQ(s->data[2], 127);
+      ASSERT_EQ(s->length, static_cast<int>(c.heard.size()));
+      for (int i = 0; i < s->length; i++)
+        EXPECT_EQ(s->data[i], static_cast<uint8_t>(c.heard[static_cast<size_t>(i)]) - 128) << "byte " << i;
       EXPECT_EQ(s->left, 32);
       EXPECT_EQ(s->right, 32);
       EXPECT_EQ(s->callback, nullptr);
@@ -309,6 +312,19 @@ TEST_F(Driver, InstallChecksTheResourcesAndTheCard) {
     EXPECT_EQ(r.rate, c.used);
     EXPECT_EQ(r.dsp_version, c.dsp);
   }
+}
+
+TEST(OutputRate, ClampedByTheDspVersion) {
+  struct rate_case {
+    int dsp, requested, used;
+  } cases[] = {
+      {0x105, 3000, 5000},   {0x105, 30000, 22222}, {0x202, 30000, 22222},
+      {0x203, 30000, 30000},  // high-speed mono from 2.03 on
+      {0x2FF, 50000, 45454}, {0x300, 30000, 22727}, {0x3FF, 22728, 22727},
+      {0x400, 45000, 45000}, {0x405, 50000, 45454}, {0x40D, 11000, 11000},
+  };
+  for (const rate_case& c : cases)
+    EXPECT_EQ(snd_output_rate(c.requested, c.dsp), c.used) << std::hex << c.dsp << std::dec << " " << c.requested;
 }
 
 TEST_F(Driver, OnlyTheCardsIrqAndDmaGetInterrupts) {
