@@ -214,12 +214,12 @@ uint8_t paint_tile(int u, int v) {
     double gloss = 0.08 * hash01(u, v, 0, 121);
     int band = u / 32;
     int x = u % 32;
-    double spec = 0.15 * std::exp(-std::pow((x - 10) / 3.0, 2)) * l;  // highlight stripe
+    double shine = 0.15 * std::exp(-std::pow((x - 10) / 3.0, 2)) * l;  // highlight stripe
     switch (band) {
-        case 0: return pick("red", l + gloss + spec, u, v);
-        case 1: return pick("hide_white", l * 1.02 + gloss + spec, u, v);
-        case 2: return pick("straw", 0.15 + l * 0.95 + spec, u, v);
-        default: return pick("blue", l + gloss + spec, u, v);
+        case 0: return pick("red", l + gloss + shine, u, v);
+        case 1: return pick("hide_white", l * 1.02 + gloss + shine, u, v);
+        case 2: return pick("straw", 0.15 + l * 0.95 + shine, u, v);
+        default: return pick("blue", l + gloss + shine, u, v);
     }
 }
 
