@@ -3,19 +3,42 @@
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/fixed.h"
 #include "land/land.h"
+#include "platform/platform.h"
 #include "render/camera.h"
 #include "render/raster.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+
+// A sink that sets `skips_empty` to true is not handed the triangles the
+// rasteriser rejects before drawing anything: all corners beyond one screen
+// edge, or all on one row or one column. Most of the window is off screen,
+// so this spares the bulk of the triangle calls.
+template <class Sink>
+concept skips_empty_triangles = requires {
+  requires Sink::skips_empty;
+};
+
+// Screen edges a vertex lies beyond, one bit per edge.
+inline uint8_t outside_edges(int32_t x, int32_t y) {
+  return static_cast<uint8_t>((x < 0) | ((x >= SCREEN_W) << 1) | ((y < 0) << 2) | ((y >= SCREEN_H) << 3));
+}
+
+// All three vertices on one screen row or one screen column.
+inline bool in_line(const int32_t* sx, const int32_t* sy, int64_t a, int64_t b, int64_t c) {
+  return ((sy[a] == sy[b]) & (sy[b] == sy[c])) | ((sx[a] == sx[b]) & (sx[b] == sx[c]));
+}
 
 // Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
 // int32_t z, float yaw). Uses the camera matrix as it stands.
 template <class Sink>
 void walk_land(land_type& l, Sink& sink) {
+  constexpr bool skip_empty = skips_empty_triangles<Sink>;
   constexpr int32_t ONE = 65536, TWO = 2 * 65536;
   const int32_t vs = view_size;
   const camera_type& cam = l.camera;
@@ -55,7 +78,15 @@ void walk_land(land_type& l, Sink& sink) {
   up0 += j_first * m[1];
   depth0 += j_first * m[2];
 
+  // Edge bits of this row's and the previous row's vertices. The first row
+  // walked never closes a quad, so stale bits are never read.
+  static std::vector<uint8_t> edge_rows;
+  if (skip_empty && edge_rows.size() < 2 * static_cast<size_t>(vs)) edge_rows.resize(2 * static_cast<size_t>(vs));
+  uint8_t* edges = edge_rows.data();
+  uint8_t* edges_above = edges + (skip_empty ? vs : 0);
+
   for (int32_t j = j_first; j < j_end; ++j) {
+    if constexpr (skip_empty) std::swap(edges, edges_above);
     const int32_t V = B + j;
     int32_t right = right0 + l_first * m[3];
     int32_t up = up0 + l_first * m[4];
@@ -68,8 +99,8 @@ void walk_land(land_type& l, Sink& sink) {
       const int32_t d = dep + h * m[8];
       depth[i] = d;
       if (d <= ONE) continue;
-      sx[i] = screen_x_of(right + h * m[6], d);
-      sy[i] = screen_y_of(up + h * m[7], d);
+      screen_xy_of(right + h * m[6], up + h * m[7], d, sx[i], sy[i]);
+      if constexpr (skip_empty) edges[c] = outside_edges(sx[i], sy[i]);
       if (j == 0 || c == 0 || V == 0 || k == 0) continue;
       if (clip && d > clip_depth) continue;
       // Signed: a vertex behind the eye has no screen position this frame.
@@ -82,8 +113,15 @@ void walk_land(land_type& l, Sink& sink) {
         const int tile = l.texture[(V - 1) * 256 + k - 1];
         const raster_vertex a{sx[i], sy[i], d, 1, 1};
         const raster_vertex far{sx[i3], sy[i3], depth[i3], 126, 126};
-        if (depth[i1] > ONE) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
-        if (depth[i2] > ONE) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
+        bool draw1 = depth[i1] > ONE, draw2 = depth[i2] > ONE;
+        if constexpr (skip_empty) {
+          const uint8_t shared = edges[c] & edges_above[c - 1];
+          // Branch-free: on and off screen alternate along a row's edge.
+          draw1 = draw1 & ((shared & edges[c - 1]) == 0) & !in_line(sx, sy, i, i1, i3);
+          draw2 = draw2 & ((shared & edges_above[c]) == 0) & !in_line(sx, sy, i, i2, i3);
+        }
+        if (draw1) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
+        if (draw2) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
       }
       if (objects) {
         const uint8_t o = l.object[V * 256 + k];

@@ -54,6 +54,14 @@ inline int32_t screen_x_of(fixed cx, fixed cz) {
 inline int32_t screen_y_of(fixed cy, fixed cz) {
   return SCREEN_CY - static_cast<int32_t>(static_cast<double>(cy) / cz * FOCAL_LENGTH);
 }
+// Both at once: the two divisions share one vector instruction, and each
+// lane is rounded as the single division would be.
+inline void screen_xy_of(fixed cx, fixed cy, fixed cz, int32_t& sx, int32_t& sy) {
+  using pair = double __attribute__((vector_size(16)));
+  const pair q = pair{static_cast<double>(cx), static_cast<double>(cy)} / static_cast<double>(cz) * FOCAL_LENGTH;
+  sx = SCREEN_CX + static_cast<int32_t>(q[0]);
+  sy = SCREEN_CY - static_cast<int32_t>(q[1]);
+}
 
 // The camera every model draw uses. It starts on a camera of its own so that
 // screens without a landscape can draw; the landscape points it at its own

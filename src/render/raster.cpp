@@ -195,14 +195,6 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
   return c > m ? c : m;
 }
 
-template <class T>
-const T* pick(bool c, const T* a, const T* b) {
-  // Kept free of branches: most triangles of a frame are rejected here, and
-  // which way each test goes varies from one to the next.
-  const uintptr_t m = -static_cast<uintptr_t>(c);
-  return reinterpret_cast<const T*>((reinterpret_cast<uintptr_t>(a) & m) |
-                                    (reinterpret_cast<uintptr_t>(b) & ~m));
-}
 }  // namespace
 
 void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
@@ -215,23 +207,11 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
                       (min_x > X_LAST);
   if (reject) return;
   // Three compare-and-swaps by row; corners with equal rows keep this order.
-  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c, *t;
-  bool s = q1->sy < q0->sy;
-  t = pick(s, q1, q0);
-  q1 = pick(s, q0, q1);
-  q0 = t;
-  s = q2->sy < q0->sy;
-  t = pick(s, q2, q0);
-  q2 = pick(s, q0, q2);
-  q0 = t;
-  s = q2->sy < q1->sy;
-  t = pick(s, q2, q1);
-  q2 = pick(s, q1, q2);
-  q1 = t;
-  s = q0->sy == q1->sy && q0->sx > q1->sx;
-  t = pick(s, q1, q0);
-  q1 = pick(s, q0, q1);
-  q0 = t;
+  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
+  if (q1->sy < q0->sy) std::swap(q0, q1);
+  if (q2->sy < q0->sy) std::swap(q0, q2);
+  if (q2->sy < q1->sy) std::swap(q1, q2);
+  if (q0->sy == q1->sy && q0->sx > q1->sx) std::swap(q0, q1);
   fill_triangle(*q0, *q1, *q2, tile);
 }
 
