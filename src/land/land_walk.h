@@ -8,7 +8,6 @@
 
 #include "core/fixed.h"
 #include "land/land.h"
-#include "platform/platform.h"
 #include "render/camera.h"
 #include "render/raster.h"
 #include "shell/settings.h"
@@ -22,11 +21,6 @@ template <class Sink>
 concept skips_empty_triangles = requires {
   requires Sink::skips_empty;
 };
-
-// Screen edges a vertex lies beyond, one bit per edge.
-inline uint8_t outside_edges(int32_t x, int32_t y) {
-  return static_cast<uint8_t>((x < 0) | ((x >= SCREEN_W) << 1) | ((y < 0) << 2) | ((y >= SCREEN_H) << 3));
-}
 
 // All three vertices on one screen row or one screen column.
 inline bool in_line(const int32_t* sx, const int32_t* sy, int64_t a, int64_t b, int64_t c) {
