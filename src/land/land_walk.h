@@ -79,23 +79,37 @@ void walk_land(land_type& l, Sink& sink) {
   uint8_t* edges = edge_rows.data();
   uint8_t* edges_above = edges + (skip_empty ? vs : 0);
 
+  // The matrix in locals: the stores below could otherwise alias it.
+  const int32_t m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
   for (int32_t j = j_first; j < j_end; ++j) {
     if constexpr (skip_empty) std::swap(edges, edges_above);
     const int32_t V = B + j;
-    int32_t right = right0 + l_first * m[3];
-    int32_t up = up0 + l_first * m[4];
-    int32_t dep = depth0 + l_first * m[5];
+    const int64_t row = int64_t{j} * vs;
     const uint8_t* const hrow = l.height + V * 256;
-    for (int32_t c = l_first; c < l_end; ++c, right += m[3], up += m[4], dep += m[5]) {
-      const int32_t k = A + c;
-      const int64_t i = int64_t{j} * vs + c;
-      const int32_t h = hrow[k];
-      const int32_t d = dep + h * m[8];
+    // The row's vertices first, in a loop without calls, so that the
+    // divisions of neighbouring vertices overlap; then its quads.
+    int32_t right = right0 + l_first * m3;
+    int32_t up = up0 + l_first * m4;
+    int32_t dep = depth0 + l_first * m5;
+    for (int32_t c = l_first; c < l_end; ++c, right += m3, up += m4, dep += m5) {
+      const int64_t i = row + c;
+      const int32_t h = hrow[A + c];
+      const int32_t d = dep + h * m8;
       depth[i] = d;
       if (d <= ONE) continue;
-      screen_xy_of(right + h * m[6], up + h * m[7], d, sx[i], sy[i]);
+      screen_xy_of(right + h * m6, up + h * m7, d, sx[i], sy[i]);
       if constexpr (skip_empty) edges[c] = outside_edges(sx[i], sy[i]);
-      if (j == 0 || c == 0 || V == 0 || k == 0) continue;
+    }
+    right0 += m[0];
+    up0 += m[1];
+    depth0 += m[2];
+    if (j == 0 || V == 0) continue;
+    for (int32_t c = l_first; c < l_end; ++c) {
+      const int32_t k = A + c;
+      const int64_t i = row + c;
+      const int32_t d = depth[i];
+      if (d <= ONE) continue;
+      if (c == 0 || k == 0) continue;
       if (clip && d > clip_depth) continue;
       // Signed: a vertex behind the eye has no screen position this frame.
       const int64_t i1 = i - 1, i2 = i - vs, i3 = i - vs - 1;
@@ -126,12 +140,10 @@ void walk_land(land_type& l, Sink& sink) {
             yaw = turn * 3.14159256 / 90.0;
             if (rot) yaw /= speed;
           }
-          sink.object(o & 0x7F, (k << 16) + 0x8000, h << 16, (V << 16) + 0x8000, static_cast<float>(yaw));
+          sink.object(o & 0x7F, (k << 16) + 0x8000, int32_t{hrow[k]} << 16, (V << 16) + 0x8000,
+                      static_cast<float>(yaw));
         }
       }
     }
-    right0 += m[0];
-    up0 += m[1];
-    depth0 += m[2];
   }
 }
