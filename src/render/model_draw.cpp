@@ -40,7 +40,10 @@ turn_type turn_of(float pitch, float yaw, float roll) {
 }
 
 // (x, z in cells, y in height steps) plus an offset in cells, turned.
-void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y, fixed& z, fixed ox, fixed oy, fixed oz) {
+// Inlined into the placement loop: without a call per point, the
+// projections of neighbouring points overlap.
+__attribute__((always_inline)) inline void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y,
+                                                      fixed& z, fixed ox, fixed oy, fixed oz) {
   switch (t.kind) {
     case turn_type::FULL: {
       fixed X = x + ox, Y = y / k + oy, Z = z + oz;
