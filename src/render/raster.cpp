@@ -194,7 +194,6 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
   const int32_t m = b > a ? b : a;
   return c > m ? c : m;
 }
-
 }  // namespace
 
 void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
