@@ -68,16 +68,18 @@ BENCHMARK(BM_walk_land)
     ->Unit(benchmark::kMicrosecond);
 
 // The real drawing needs the frame buffers, and the models when the data
-// folder of the build is at hand (the benchmark runs from the build folder).
+// folder of the build is at hand: the benchmark runs from the build folder
+// or from the data folder itself, as the render benchmarks do.
 bool frame_ready = false;
 void prepare_frame() {
   if (frame_ready) return;
   frame_ready = true;
   allocate_frame_buffers();
   std::memset(texture_buffer, 40, TEXTURE_BYTES);
-  if (std::filesystem::exists("data/tree.ply")) {
+  const char* dir = std::filesystem::exists("tree.ply") ? "." : "data";
+  if (std::filesystem::exists(std::filesystem::path(dir) / "tree.ply")) {
     const auto here = std::filesystem::current_path();
-    std::filesystem::current_path("data");
+    std::filesystem::current_path(dir);
     load_models();
     load_frame_pictures();
     std::filesystem::current_path(here);

@@ -8,6 +8,7 @@
 namespace {
 // The walk's output straight into the rasteriser and the model drawing.
 struct render_sink {
+  static constexpr bool skips_empty = true;
   void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
     draw_textured_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
   }

@@ -3,6 +3,8 @@
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/fixed.h"
 #include "land/land.h"
@@ -11,11 +13,26 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 
+// A sink that sets `skips_empty` to true is not handed the triangles the
+// rasteriser rejects before drawing anything: all corners beyond one screen
+// edge, or all on one row or one column. Most of the window is off screen,
+// so this spares the bulk of the triangle calls.
+template <class Sink>
+concept skips_empty_triangles = requires {
+  requires Sink::skips_empty;
+};
+
+// All three vertices on one screen row or one screen column.
+inline bool in_line(const int32_t* sx, const int32_t* sy, int64_t a, int64_t b, int64_t c) {
+  return ((sy[a] == sy[b]) & (sy[b] == sy[c])) | ((sx[a] == sx[b]) & (sx[b] == sx[c]));
+}
+
 // Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
 // int32_t z, float yaw). Uses the camera matrix as it stands.
 template <class Sink>
 void walk_land(land_type& l, Sink& sink) {
+  constexpr bool skip_empty = skips_empty_triangles<Sink>;
   constexpr int32_t ONE = 65536, TWO = 2 * 65536;
   const int32_t vs = view_size;
   const camera_type& cam = l.camera;
@@ -55,22 +72,44 @@ void walk_land(land_type& l, Sink& sink) {
   up0 += j_first * m[1];
   depth0 += j_first * m[2];
 
+  // Edge bits of this row's and the previous row's vertices. The first row
+  // walked never closes a quad, so stale bits are never read.
+  static std::vector<uint8_t> edge_rows;
+  if (skip_empty && edge_rows.size() < 2 * static_cast<size_t>(vs)) edge_rows.resize(2 * static_cast<size_t>(vs));
+  uint8_t* edges = edge_rows.data();
+  uint8_t* edges_above = edges + (skip_empty ? vs : 0);
+
+  // The matrix in locals: the stores below could otherwise alias it.
+  const int32_t m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
   for (int32_t j = j_first; j < j_end; ++j) {
+    if constexpr (skip_empty) std::swap(edges, edges_above);
     const int32_t V = B + j;
-    int32_t right = right0 + l_first * m[3];
-    int32_t up = up0 + l_first * m[4];
-    int32_t dep = depth0 + l_first * m[5];
+    const int64_t row = int64_t{j} * vs;
     const uint8_t* const hrow = l.height + V * 256;
-    for (int32_t c = l_first; c < l_end; ++c, right += m[3], up += m[4], dep += m[5]) {
-      const int32_t k = A + c;
-      const int64_t i = int64_t{j} * vs + c;
-      const int32_t h = hrow[k];
-      const int32_t d = dep + h * m[8];
+    // The row's vertices first, in a loop without calls, so that the
+    // divisions of neighbouring vertices overlap; then its quads.
+    int32_t right = right0 + l_first * m3;
+    int32_t up = up0 + l_first * m4;
+    int32_t dep = depth0 + l_first * m5;
+    for (int32_t c = l_first; c < l_end; ++c, right += m3, up += m4, dep += m5) {
+      const int64_t i = row + c;
+      const int32_t h = hrow[A + c];
+      const int32_t d = dep + h * m8;
       depth[i] = d;
       if (d <= ONE) continue;
-      sx[i] = screen_x_of(right + h * m[6], d);
-      sy[i] = screen_y_of(up + h * m[7], d);
-      if (j == 0 || c == 0 || V == 0 || k == 0) continue;
+      screen_xy_of(right + h * m6, up + h * m7, d, sx[i], sy[i]);
+      if constexpr (skip_empty) edges[c] = outside_edges(sx[i], sy[i]);
+    }
+    right0 += m[0];
+    up0 += m[1];
+    depth0 += m[2];
+    if (j == 0 || V == 0) continue;
+    for (int32_t c = l_first; c < l_end; ++c) {
+      const int32_t k = A + c;
+      const int64_t i = row + c;
+      const int32_t d = depth[i];
+      if (d <= ONE) continue;
+      if (c == 0 || k == 0) continue;
       if (clip && d > clip_depth) continue;
       // Signed: a vertex behind the eye has no screen position this frame.
       const int64_t i1 = i - 1, i2 = i - vs, i3 = i - vs - 1;
@@ -82,8 +121,15 @@ void walk_land(land_type& l, Sink& sink) {
         const int tile = l.texture[(V - 1) * 256 + k - 1];
         const raster_vertex a{sx[i], sy[i], d, 1, 1};
         const raster_vertex far{sx[i3], sy[i3], depth[i3], 126, 126};
-        if (depth[i1] > ONE) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
-        if (depth[i2] > ONE) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
+        bool draw1 = depth[i1] > ONE, draw2 = depth[i2] > ONE;
+        if constexpr (skip_empty) {
+          const uint8_t shared = edges[c] & edges_above[c - 1];
+          // Branch-free: on and off screen alternate along a row's edge.
+          draw1 = draw1 & ((shared & edges[c - 1]) == 0) & !in_line(sx, sy, i, i1, i3);
+          draw2 = draw2 & ((shared & edges_above[c]) == 0) & !in_line(sx, sy, i, i2, i3);
+        }
+        if (draw1) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
+        if (draw2) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
       }
       if (objects) {
         const uint8_t o = l.object[V * 256 + k];
@@ -94,12 +140,10 @@ void walk_land(land_type& l, Sink& sink) {
             yaw = turn * 3.14159256 / 90.0;
             if (rot) yaw /= speed;
           }
-          sink.object(o & 0x7F, (k << 16) + 0x8000, h << 16, (V << 16) + 0x8000, static_cast<float>(yaw));
+          sink.object(o & 0x7F, (k << 16) + 0x8000, int32_t{hrow[k]} << 16, (V << 16) + 0x8000,
+                      static_cast<float>(yaw));
         }
       }
     }
-    right0 += m[0];
-    up0 += m[1];
-    depth0 += m[2];
   }
 }

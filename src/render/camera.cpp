@@ -59,35 +59,3 @@ void camera_type::update_camera_matrix() {
   m[1] = to_fixed(-sY * sR + cY * cR * sP);
   m[2] = to_fixed(cP * cY);
 }
-
-fixed camera_type::right_of(fixed dx, fixed dy, fixed dz) const {
-  return wrap(int64_t{fixmul(dz, m[0])} + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9]);
-}
-
-fixed camera_type::up_of(fixed dx, fixed dy, fixed dz) const {
-  return wrap(int64_t{fixmul(dz, m[1])} + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10]);
-}
-
-fixed camera_type::depth_of(fixed dx, fixed dy, fixed dz) const {
-  return wrap(int64_t{fixmul(dz, m[2])} + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11]);
-}
-
-void camera_type::to_camera(fixed x, fixed y, fixed z, fixed& cx, fixed& cy, fixed& cz) const {
-  const fixed dx = wrap(int64_t{x} - eye_x);
-  const fixed dz = wrap(int64_t{z} - eye_z);
-  const fixed dy = wrap(int64_t{y} - eye_y);
-  cx = right_of(dx, dy, dz);
-  cy = up_of(dx, dy, dz);
-  cz = depth_of(dx, dy, dz);
-}
-
-projected_point camera_type::project_point(fixed x, fixed y, fixed z) const {
-  projected_point p{};
-  to_camera(x, y, z, p.cx, p.cy, p.cz);
-  p.visible = p.cz >= FIXED_ONE;
-  if (p.visible) {
-    p.sx = screen_x_of(p.cx, p.cz);
-    p.sy = screen_y_of(p.cy, p.cz);
-  }
-  return p;
-}

@@ -54,6 +54,47 @@ inline int32_t screen_x_of(fixed cx, fixed cz) {
 inline int32_t screen_y_of(fixed cy, fixed cz) {
   return SCREEN_CY - static_cast<int32_t>(static_cast<double>(cy) / cz * FOCAL_LENGTH);
 }
+// Both at once: the two divisions share one vector instruction, and each
+// lane is rounded as the single division would be.
+inline void screen_xy_of(fixed cx, fixed cy, fixed cz, int32_t& sx, int32_t& sy) {
+  using pair = double __attribute__((vector_size(16)));
+  const pair q = pair{static_cast<double>(cx), static_cast<double>(cy)} / static_cast<double>(cz) * FOCAL_LENGTH;
+  sx = SCREEN_CX + static_cast<int32_t>(q[0]);
+  sy = SCREEN_CY - static_cast<int32_t>(q[1]);
+}
+
+// Sums of fixmul products wrap as 32-bit sums do. Inline: every model point
+// goes through these.
+inline fixed wrap_fixed(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
+
+inline fixed camera_type::right_of(fixed dx, fixed dy, fixed dz) const {
+  return wrap_fixed(int64_t{fixmul(dz, m[0])} + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9]);
+}
+
+inline fixed camera_type::up_of(fixed dx, fixed dy, fixed dz) const {
+  return wrap_fixed(int64_t{fixmul(dz, m[1])} + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10]);
+}
+
+inline fixed camera_type::depth_of(fixed dx, fixed dy, fixed dz) const {
+  return wrap_fixed(int64_t{fixmul(dz, m[2])} + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11]);
+}
+
+inline void camera_type::to_camera(fixed x, fixed y, fixed z, fixed& cx, fixed& cy, fixed& cz) const {
+  const fixed dx = wrap_fixed(int64_t{x} - eye_x);
+  const fixed dz = wrap_fixed(int64_t{z} - eye_z);
+  const fixed dy = wrap_fixed(int64_t{y} - eye_y);
+  cx = right_of(dx, dy, dz);
+  cy = up_of(dx, dy, dz);
+  cz = depth_of(dx, dy, dz);
+}
+
+inline projected_point camera_type::project_point(fixed x, fixed y, fixed z) const {
+  projected_point p{};
+  to_camera(x, y, z, p.cx, p.cy, p.cz);
+  p.visible = p.cz >= FIXED_ONE;
+  if (p.visible) screen_xy_of(p.cx, p.cy, p.cz, p.sx, p.sy);
+  return p;
+}
 
 // The camera every model draw uses. It starts on a camera of its own so that
 // screens without a landscape can draw; the landscape points it at its own

@@ -40,7 +40,10 @@ turn_type turn_of(float pitch, float yaw, float roll) {
 }
 
 // (x, z in cells, y in height steps) plus an offset in cells, turned.
-void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y, fixed& z, fixed ox, fixed oy, fixed oz) {
+// Inlined into the placement loop: without a call per point, the
+// projections of neighbouring points overlap.
+__attribute__((always_inline)) inline void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y,
+                                                      fixed& z, fixed ox, fixed oy, fixed oz) {
   switch (t.kind) {
     case turn_type::FULL: {
       fixed X = x + ox, Y = y / k + oy, Z = z + oz;
@@ -101,8 +104,10 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
   if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
 }
 
-// Places and projects every point with the camera as it stands now.
-void place_points(point_type* points, int32_t n, const placement_type& pl) {
+// Places and projects every point with the camera as it stands now. Gives
+// the screen edges that all visible points lie beyond.
+uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
+  uint8_t beyond = ALL_EDGES;
   const camera_type cam = *active_camera;
   const int32_t k = yscale;
   const fixed base_x = wrap(int64_t{pl.x} - cam.eye_x);
@@ -145,10 +150,11 @@ void place_points(point_type* points, int32_t n, const placement_type& pl) {
     p.tx = cam.right_of(dx, dy, dz);
     p.ty = cam.up_of(dx, dy, dz);
     p.tz = depth;
-    p.sx = screen_x_of(p.tx, depth);
-    p.sy = screen_y_of(p.ty, depth);
+    screen_xy_of(p.tx, p.ty, depth, p.sx, p.sy);
     p.visible = 1;
+    beyond &= outside_edges(p.sx, p.sy);
   }
+  return beyond;
 }
 
 // Negative when the corners, in camera space, wind away from the eye.
@@ -159,7 +165,9 @@ fixed facing(const point_type& a, const point_type& b, const point_type& c) {
   return wrap(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l));
 }
 
-void draw_triangles(object_type* model) {
+// `off_screen`: every visible point lies beyond one screen edge, so the
+// triangles only get their flags.
+void draw_triangles(object_type* model, bool off_screen) {
   const bool wire = settings.wire_frame == 1;
   for (int32_t t = 0; t < model->ntris; ++t) {
     triangle_type& tri = model->triangles[t];
@@ -170,6 +178,7 @@ void draw_triangles(object_type* model) {
     if (!a.visible || !b.visible || !c.visible) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     tri.visible = 1;
+    if (off_screen) continue;
     if (wire) {
       draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
       draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
@@ -182,8 +191,9 @@ void draw_triangles(object_type* model) {
   }
 }
 
-void draw_lines(wire_object_type* model) {
+void draw_lines(wire_object_type* model, bool off_screen) {
   if (!model->colour_matched) match_colour(model);
+  if (off_screen) return;
   for (int32_t i = 0; i < model->nlines; ++i) {
     const point_type& s = *model->line_starts[i];
     const point_type& e = *model->line_ends[i];
@@ -197,8 +207,7 @@ void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, flo
                  fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.main = turn_of(pitch, yaw, roll);
-  place_points(model->points, model->npoints, pl);
-  draw_triangles(model);
+  draw_triangles(model, place_points(model->points, model->npoints, pl) != 0);
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
@@ -210,8 +219,7 @@ void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, 
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  place_points(model->points, model->npoints, pl);
-  draw_triangles(model);
+  draw_triangles(model, place_points(model->points, model->npoints, pl) != 0);
 }
 
 void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -219,8 +227,7 @@ void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float 
                       fixed offset_y, fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.main = turn_of(pitch, yaw, roll);
-  place_points(model->points, model->npoints, pl);
-  draw_lines(model);
+  draw_lines(model, place_points(model->points, model->npoints, pl) != 0);
 }
 
 void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -229,6 +236,5 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
                          float first_roll) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
-  place_points(model->points, model->npoints, pl);
-  draw_lines(model);
+  draw_lines(model, place_points(model->points, model->npoints, pl) != 0);
 }

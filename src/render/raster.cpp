@@ -51,7 +51,7 @@ int64_t inverse_rows(int64_t n) {
 // applied to every span, not only to triangles with a corner off screen: on
 // screen it never fires, and a far corner's edge that overshoots can then
 // never write into the neighbouring row or outside the buffer.
-inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, const uint8_t* tile) {
+__attribute__((always_inline)) inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, const uint8_t* tile) {
   const int64_t xl = l.x >> 16, xr = r.x >> 16;
   if (xl == xr) return;
   const int64_t first = xl < 0 ? 0 : xl;
@@ -82,16 +82,19 @@ inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, con
     z += dz * skip;
   }
 
-  uint8_t* const dst = double_buffer + y * SCREEN_W;
-  uint32_t* const zb = z_buffer + y * SCREEN_W;
+  // Counted up to zero from the end of the span: fewer registers live in
+  // the loop, which keeps everything out of memory in the long triangles.
+  const int64_t end = y * SCREEN_W + last + 1;
+  uint8_t* const dst = double_buffer + end;
+  uint32_t* const zb = z_buffer + end;
   // The texel offset is kept inside the tile. Rounding can carry u or v a
   // little past 0..127 on slivers; the offset is then the same as without
   // the mask unless it would leave the tile.
-  for (int32_t x = static_cast<int32_t>(first), stop = static_cast<int32_t>(last); x <= stop; ++x) {
-    if (z < zb[x]) {
+  for (int64_t n = first - last - 1; n != 0; ++n) {
+    if (z < zb[n]) {
       const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
-      dst[x] = tile[texel & (TILE_SIZE - 1)];
-      zb[x] = z;
+      dst[n] = tile[texel & (TILE_SIZE - 1)];
+      zb[n] = z;
     }
     u += du;
     v += dv;
@@ -100,21 +103,42 @@ inline void draw_span(int64_t y, const edge_values& l, const edge_values& r, con
 }
 }  // namespace
 
-void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
-                            const uint8_t* tile) {
-  if (a.sy == b.sy && b.sy == c.sy) return;
-  if (a.sx == b.sx && b.sx == c.sx) return;
-  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
-  if (q1->sy < q0->sy) std::swap(q0, q1);
-  if (q2->sy < q0->sy) std::swap(q0, q2);
-  if (q2->sy < q1->sy) std::swap(q1, q2);
-  if (q0->sy == q2->sy || q0->sy > Y_LAST || q2->sy < 0) return;
-  if (q0->sx < 0 && q1->sx < 0 && q2->sx < 0) return;
-  if (q0->sx > X_LAST && q1->sx > X_LAST && q2->sx > X_LAST) return;
-  const bool flat_top = q0->sy == q1->sy;
-  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
-  const corner p0 = corner_of(*q0), p1 = corner_of(*q1), p2 = corner_of(*q2);
+namespace {
+// One or two rows with the top corner on screen: the edges at those rows
+// are the corners themselves or one slope step below them, so the spans are
+// drawn without setting up the edge walk. The values are those the walk of
+// fill_triangle reaches.
+void fill_short_triangle(const corner& p0, const corner& p1, const corner& p2, const uint8_t* tile) {
+  if (p0.y == p1.y) {
+    draw_span(p0.y, start_of(p0), start_of(p1), tile);
+    if (p2.y - p0.y == 1 || p0.y == Y_LAST) return;
+    edge_values l = start_of(p0), r = start_of(p1);
+    advance(l, slopes_of(p0, p2, 32768), 1);
+    advance(r, slopes_of(p1, p2, 32768), 1);
+    draw_span(p0.y + 1, l, r, tile);
+    return;
+  }
+  // Both edges leave the top corner, so its own row is empty; so is every
+  // row of a one-row triangle.
+  if (p2.y - p0.y == 1 || p0.y == Y_LAST) return;
+  edge_values l = start_of(p0), r = l;
+  const edge_values dl = slopes_of(p0, p1, p1.y - p0.y == 1 ? 65536 : 32768);
+  const edge_values dr = slopes_of(p0, p2, 32768);
+  advance(l, dl, 1);
+  advance(r, dr, 1);
+  if (dl.x > dr.x) std::swap(l, r);
+  draw_span(p0.y + 1, l, r, tile);
+}
 
+// Corners sorted by row, the flat top's corners by column; not rejected.
+__attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
+                                             const raster_vertex& q2, const uint8_t* tile) {
+  const corner p0 = corner_of(q0), p1 = corner_of(q1), p2 = corner_of(q2);
+  if (p0.y >= 0 && p2.y - p0.y <= 2) {
+    fill_short_triangle(p0, p1, p2, tile);
+    return;
+  }
+  const bool flat_top = p0.y == p1.y;
   const int64_t inv02 = inverse_rows(p2.y - p0.y);
   const edge_values long_edge = slopes_of(p0, p2, inv02);
   edge_values l, r, dl, dr;
@@ -160,6 +184,34 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
     advance(l, dl, 1);
     advance(r, dr, 1);
   }
+}
+
+int32_t min3(int32_t a, int32_t b, int32_t c) {
+  const int32_t m = b < a ? b : a;
+  return c < m ? c : m;
+}
+int32_t max3(int32_t a, int32_t b, int32_t c) {
+  const int32_t m = b > a ? b : a;
+  return c > m ? c : m;
+}
+}  // namespace
+
+void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
+                            const uint8_t* tile) {
+  // The rejections of one triangle in one test: nothing drawn when all rows
+  // or all columns are equal, or the corners lie beyond one screen edge.
+  const int32_t min_y = min3(a.sy, b.sy, c.sy), max_y = max3(a.sy, b.sy, c.sy);
+  const int32_t min_x = min3(a.sx, b.sx, c.sx), max_x = max3(a.sx, b.sx, c.sx);
+  const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
+                      (min_x > X_LAST);
+  if (reject) return;
+  // Three compare-and-swaps by row; corners with equal rows keep this order.
+  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
+  if (q1->sy < q0->sy) std::swap(q0, q1);
+  if (q2->sy < q0->sy) std::swap(q0, q2);
+  if (q2->sy < q1->sy) std::swap(q1, q2);
+  if (q0->sy == q1->sy && q0->sx > q1->sx) std::swap(q0, q1);
+  fill_triangle(*q0, *q1, *q2, tile);
 }
 
 namespace {

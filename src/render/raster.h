@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/fixed.h"
+#include "platform/platform.h"
 
 // A projected triangle corner: screen pixel (may lie far off screen), camera
 // depth (>= 1.0, compared unsigned) and texel column and row in the tile.
@@ -12,6 +13,14 @@ struct raster_vertex {
   fixed z;
   int32_t u, v;
 };
+
+// Screen edges a point lies beyond, one bit per edge. Corners sharing a bit
+// lie beyond the same edge, so nothing between them is drawn: no triangle,
+// and no line or depth line either.
+inline uint8_t outside_edges(int32_t x, int32_t y) {
+  return static_cast<uint8_t>((x < 0) | ((x >= SCREEN_W) << 1) | ((y < 0) << 2) | ((y >= SCREEN_H) << 3));
+}
+inline constexpr uint8_t ALL_EDGES = 0xF;
 
 // Affinely textured, z-buffered. `tile` is the 128x128 tile's first texel.
 // Rows sy0 .. sy2-1 of the sorted corners; in each row the pixels from

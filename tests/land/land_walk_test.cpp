@@ -262,4 +262,70 @@ TEST_F(LandWalkTest, NearAndBehindTheEyeNothingIsDrawn) {
   EXPECT_EQ(r.drawn(), cells(97, 159, 132, 159));
 }
 
+// The rasteriser's sink, with and without leaving out the triangles that
+// draw nothing: the frames must agree pixel for pixel and depth for depth.
+template <bool Skip>
+struct raster_sink {
+  static constexpr bool skips_empty = Skip;
+  int triangles = 0;
+  void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
+    draw_textured_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
+    ++triangles;
+  }
+  void line(int32_t, int32_t, int32_t, int32_t) {}
+  void object(int, int32_t, int32_t, int32_t, float) {}
+};
+
+TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
+  ASSERT_EQ(l.set_view_size(128), 1);
+  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
+  std::vector<uint32_t> depths(SCREEN_BYTES);
+  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  uint8_t* const saved_texture = texture_buffer;
+  double_buffer = pixels.data();
+  z_buffer = depths.data();
+  texture_buffer = texture.data();
+  for (int i = 0; i < LAND_CELLS; ++i) l.height[i] = static_cast<uint8_t>(40 + 30 * std::sin(i % 256 * 0.2) * std::cos(i / 256 * 0.13));
+  // Level and looking down, turned and rolled, from high above: the window
+  // reaches past every screen edge, and far cells shrink to a row or a column.
+  const float views[][4] = {{0.6f, 0.2f, 0.0f, 3}, {2.5f, 0.05f, 0.3f, 1}, {-1.0f, 1.2f, 0.0f, 60}, {0.0f, 0.0f, 0.0f, 20}};
+  for (const auto& v : views) {
+    l.camera = camera_type{};
+    l.camera.eye_x = static_cast<int32_t>(128.5 * ONE);
+    l.camera.eye_z = static_cast<int32_t>(128.5 * ONE);
+    l.camera.eye_y = (l.height[128 * 256 + 128] + static_cast<int32_t>(v[3]) * YSCALE) * ONE;
+    l.camera.yaw = v[0];
+    l.camera.pitch = v[1];
+    l.camera.roll = v[2];
+    l.camera.update_camera_matrix();
+    int counts[2];
+    std::vector<uint8_t> frames[2];
+    std::vector<uint32_t> frame_depths[2];
+    for (int skip = 0; skip < 2; ++skip) {
+      std::fill(pixels.begin(), pixels.end(), 0);
+      std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+      if (skip) {
+        raster_sink<true> sink;
+        walk_land(l, sink);
+        counts[skip] = sink.triangles;
+      } else {
+        raster_sink<false> sink;
+        walk_land(l, sink);
+        counts[skip] = sink.triangles;
+      }
+      frames[skip] = pixels;
+      frame_depths[skip] = depths;
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << v[0];
+    EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << v[0];
+    EXPECT_LT(counts[1], counts[0] / 2) << v[0];  // most of the window is off screen
+    EXPECT_NE(frames[0], std::vector<uint8_t>(SCREEN_BYTES, 0)) << v[0];
+  }
+  double_buffer = saved_pixels;
+  z_buffer = saved_depths;
+  texture_buffer = saved_texture;
+}
+
 }  // namespace

@@ -193,6 +193,36 @@ TEST_F(model_draw_test, a_corner_nearer_than_one_cell_removes_the_triangle) {
   EXPECT_FALSE(drawn().empty());
 }
 
+// The quad reaches past the screen's top and bottom (its points beyond two
+// different edges, the picture between them); moved aside until every point
+// lies beyond the left or the right edge it draws nothing, and its
+// triangles still count as visible. The wire line lies across the middle.
+TEST_F(model_draw_test, a_model_beyond_one_screen_edge_draws_nothing) {
+  object_type quad;
+  load_text(&quad, "Poly \"q\" 0,0, 0,\n4, -2,-30,0, 2,-30,0, 2,30,0, -2,30,0,\n"
+                   "2, 0,1,1, 1,126,1, 2,126,126, 4, 1,126,1, 2,126,126, 3,1,126, 4,\n");
+  wire_object_type wire;
+  load_text(&wire, "Wire 10,20,30,\n2, -2,0,0, 2,0,0,\n1, 0,1,\n");
+  struct place_case {
+    double x;
+    bool shown;
+  } cases[] = {{0, true}, {-6, true}, {-7.5, false}, {-20, false}, {20, false}, {4, true}};
+  for (const place_case& c : cases) {
+    for (int8_t wire_frame : {int8_t{-1}, int8_t{1}}) {
+      settings.wire_frame = wire_frame;
+      clear();
+      draw_object(&quad, static_cast<fixed>(c.x * ONE), 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+      EXPECT_EQ(!drawn().empty(), c.shown) << c.x << " " << int{wire_frame};
+      EXPECT_EQ(quad.triangles[0].visible + quad.triangles[1].visible, 2) << c.x;
+    }
+    clear();
+    wire.colour_matched = 0;
+    draw_wire_object(&wire, static_cast<fixed>(c.x * ONE), 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    EXPECT_EQ(!drawn().empty(), c.shown) << c.x << " wire";
+    EXPECT_EQ(wire.colour_matched, 1);
+  }
+}
+
 TEST_F(model_draw_test, back_faces_are_dropped_only_when_the_model_asks) {
   // Corners a, b, c at right, up in camera space: (0, 0), (1, 0), (0, 1).
   const char* front = "Poly \"f\" 0,0, 1,\n3, 0,0,0, 1,0,0, 0,5,0,\n1, 0,1,1, 2,1,126, 1,126,1, 4,\n";

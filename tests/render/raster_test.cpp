@@ -383,6 +383,23 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     }
     table.push_back(t);
   }
+  // Distant landscape cells: one to three rows, top or bottom row on or
+  // just off the screen's first or last row, corners sharing rows and
+  // columns (which decides the flat top's order), some over a side edge.
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t rows = range(1, 3);
+    const int32_t top = range(0, 3) == 0 ? range(-3, 2) : range(0, 3) == 0 ? range(196, 200) : range(0, 199);
+    const int32_t cx = range(0, 4) == 0 ? range(-6, 6) + (range(0, 1) ? 0 : 319) : range(0, 319);
+    std::array<raster_vertex, 3> t{};
+    for (auto& v : t) v = corner_near(cx, top, 8);
+    t[0].sy = top;
+    t[1].sy = top + range(0, rows);
+    t[2].sy = top + rows;
+    if (range(0, 3) == 0) t[1].sx = t[0].sx;
+    if (range(0, 5) == 0) t[2].sx = t[range(0, 1)].sx;
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
   // Hand-picked: the cases above in their plain form.
   table.push_back({vtx(10, 10, ONE, 1, 1), vtx(20, 10, ONE, 126, 1), vtx(10, 20, ONE, 1, 126)});
   table.push_back({vtx(-50, -30, 3 * ONE, 0, 0), vtx(400, 20, 4 * ONE, 127, 60), vtx(100, 230, 2 * ONE, 64, 127)});
