@@ -89,9 +89,7 @@ void run_script_step() {
 void pass_time(uint64_t now) {
   uint64_t frame = frame_of(now);
   if (frame == last_frame) return;
-  // One script step per pass, even when a slow frame skipped retraces, so a
-  // tapped key is always held across at least one look at the keyboard.
-  run_script_step();
+  if (headless) run_script_step();
   last_frame = frame;
   if (retrace_hook) retrace_hook(now);
   if (headless) {
@@ -108,6 +106,18 @@ void pass_time(uint64_t now) {
     sdl_pump();
     if (window_open) sdl_refresh();
   }
+}
+
+// In a window a slow frame can pass several retraces between two looks at
+// the keyboard, so the script moves one step per wait of the game's own
+// loops instead: a tapped key is then always seen.
+uint64_t last_script_frame = 0;
+void script_step_in_window() {
+  if (headless) return;
+  const uint64_t frame = frame_of(sdl_ticks());
+  if (frame == last_script_frame) return;
+  last_script_frame = frame;
+  run_script_step();
 }
 
 uint64_t now_ticks() {
@@ -263,6 +273,7 @@ void wait_retrace(void (*poll)()) {
     uint64_t left_ms = (target - t) * 1000 / PIT_HZ;
     if (left_ms >= 2) sdl_sleep_ms(1);
   }
+  script_step_in_window();
 }
 
 void keyboard_install() {
@@ -286,7 +297,10 @@ void keyboard_byte(uint8_t byte) {
   }
 }
 
-void pump_events() { now_ticks(); }
+void pump_events() {
+  now_ticks();
+  script_step_in_window();
+}
 
 int mouse_call(int function, int* a, int* b, int* c) {
   int dummy = 0;
