@@ -105,6 +105,35 @@ TEST_F(camera_test, yaw_pitch_and_roll_turn_the_view_the_stated_ways) {
   EXPECT_NE(right.sy, 100);  // the picture turns about the view axis
 }
 
+// With every angle turned, a point ten cells along the view direction
+// (-sin yaw cos pitch, cos yaw cos pitch, down by sin pitch) lies at the
+// screen centre, and one cell along the right direction (cos yaw, sin yaw)
+// stays level when there is no roll.
+TEST_F(camera_test, view_and_right_directions_with_all_angles) {
+  const float angles[][3] = {{0.6f, 0.4f, 0.0f}, {-2.2f, -0.7f, 0.0f}, {1.1f, 0.5f, 0.9f}, {2.8f, -1.2f, -2.0f}};
+  for (int32_t scale : {1, 5}) {
+    for (const auto& a : angles) {
+      camera_type cam = level_camera(scale);
+      cam.yaw = a[0];
+      cam.pitch = a[1];
+      cam.roll = a[2];
+      cam.update_camera_matrix();
+      const double sy = std::sin(a[0]), cy = std::cos(a[0]), sp = std::sin(a[1]), cp = std::cos(a[1]);
+      const fixed fx = static_cast<fixed>(-sy * cp * 10 * ONE), fz = static_cast<fixed>(cy * cp * 10 * ONE);
+      const fixed fy = static_cast<fixed>(-sp * 10 * ONE * scale);
+      const projected_point ahead = cam.project_point(fx, fy, fz);
+      EXPECT_NEAR(ahead.cz, 10 * ONE, 64) << a[0] << " " << a[1] << " " << a[2];
+      EXPECT_NEAR(ahead.sx, 160, 1) << a[0] << " " << a[1] << " " << a[2];
+      EXPECT_NEAR(ahead.sy, 100, 1) << a[0] << " " << a[1] << " " << a[2];
+      if (a[2] != 0) continue;
+      const projected_point right = cam.project_point(fx + static_cast<fixed>(cy * ONE), fy,
+                                                      fz + static_cast<fixed>(sy * ONE));
+      EXPECT_NEAR(right.cy, 0, 64) << a[0] << " " << a[1];
+      EXPECT_NEAR(right.cx, ONE, 64) << a[0] << " " << a[1];
+    }
+  }
+}
+
 TEST_F(camera_test, matrix_rows_are_an_orthonormal_basis) {
   yscale = 1;
   const float angles[][3] = {{0.3f, 0.7f, -0.4f}, {-1.2f, 2.9f, 0.8f}, {1.5f, -0.1f, 3.0f}};

@@ -140,6 +140,10 @@ TEST_F(raster_test, lines_are_clipped_to_the_screen) {
       {-10, 100, 330, 100, {0, 100}, {319, 100}},
       {-10, -10, 50, 50, {0, 0}, {50, 50}},
       {-10, 50, 50, -10, {0, 40}, {40, 0}},    // both ends off, on different edges
+      // Both ends off: the second end moves first, the first then moves
+      // toward the second's new place (from the unmoved ends: 89,199 and 319,36).
+      {-84, 433, 349, -154, {88, 199}, {235, 0}},
+      {443, 421, 229, -244, {319, 34}, {308, 0}},
       {160, 100, 160, 5000, {160, 100}, {160, 199}},
       {-10, 5, 5, -10, {-1, -1}, {-1, -1}},    // passes outside the corner
       {-10, 5, -3, 150, {-1, -1}, {-1, -1}},   // both beyond the left edge
