@@ -91,9 +91,11 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
       if (!parse_int(args[0], 0, 100000000, n)) return fail("bad retrace count '" + args[0] + "'");
       add(script_op::WAIT, n);
     } else if (cmd == "press" || cmd == "release" || cmd == "tap") {
+      // Some key names hold a space ("Caps Lock", "Keypd *").
       int scan;
-      if (!need(1)) return false;
-      if (!parse_key(args[0], scan)) return fail("unknown key '" + args[0] + "'");
+      if (args.empty()) return fail("'" + cmd + "' takes 1 argument");
+      const std::string key = args.size() == 1 ? args[0] : rest;
+      if (!parse_key(key, scan)) return fail("unknown key '" + key + "'");
       if (cmd == "press") {
         add(script_op::PRESS, scan);
       } else if (cmd == "release") {

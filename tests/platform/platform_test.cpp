@@ -149,6 +149,11 @@ TEST(Script, ParsesAndExpands) {
     EXPECT_EQ(ops[i].a, want[i].second) << "op " << i;
   }
   EXPECT_EQ(ops[16].path, "x.png");
+  ops.clear();
+  ASSERT_TRUE(parse_script("press caps lock\nrelease Keypd *\n", "s", ops, err)) << err;
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].a, 58);
+  EXPECT_EQ(ops[1].a, 55);
 }
 
 TEST(Script, TypeKeepsHashAndSpaces) {
