@@ -2,14 +2,13 @@
 // a folder of its own.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
-
-#include <vector>
 
 #include "asset_test_util.h"
 #include "assets/models.h"
+#include "support/png_reader.h"
 #include "support/run_game.h"
 
 namespace {
@@ -106,18 +105,6 @@ std::string flat_pcx(int w, int h, uint8_t colour, uint8_t r, uint8_t g, uint8_t
   return s + pal;
 }
 
-std::vector<uint8_t> read_png_rgb(const std::filesystem::path& p, int& w, int& h) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, p.c_str())) return {};
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) return {};
-  w = static_cast<int>(img.width);
-  h = static_cast<int>(img.height);
-  return pixels;
-}
-
 TEST_F(startup_test, the_texture_picture_gives_the_clear_colour_of_every_frame) {
   // Texture colour 50 lands at palette entry 51; the frame is cleared with it.
   write_file(dir / "texture2.pcx", flat_pcx(128, 1920, 50, 200, 100, 40));
@@ -129,7 +116,7 @@ TEST_F(startup_test, the_texture_picture_gives_the_clear_colour_of_every_frame) 
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(read_file(dir / "errors.txt").find("Couldn't open .pcx"), std::string::npos);
   int w = 0, h = 0;
-  const std::vector<uint8_t> rgb = read_png_rgb(dir / "shot.png", w, h);
+  const std::vector<uint8_t> rgb = tf_test::read_png_rgb((dir / "shot.png").string(), w, h);
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 200);
   for (int at : {0, 160 * 3 + 100 * 960, 319 * 3 + 199 * 960}) {

@@ -1,12 +1,12 @@
 // The real game, headless, typing into the console; checks the log and a
 // snapshot of the screen.
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "console_test_util.h"
 #include "support/model_fixtures.h"
+#include "support/png_reader.h"
 
 namespace {
 class console_e2e : public scratch_dir_test {};
@@ -65,14 +65,11 @@ TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
   EXPECT_EQ(rows(log.begin() + static_cast<long>(i) + 1, log.end()), expected);
 
   // The snapshot shows the console on its new blue background.
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&image, "shot.png"), 0);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
-  ASSERT_EQ(image.width, 320u);
-  ASSERT_EQ(image.height, 200u);
+  int width = 0, height = 0;
+  const std::vector<uint8_t> pixels = tf_test::read_png_rgb("shot.png", width, height);
+  ASSERT_FALSE(pixels.empty());
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 200);
   int blue = 0;
   for (size_t p = 0; p + 2 < pixels.size(); p += 3)
     if (pixels[p] < 20 && pixels[p + 1] < 20 && pixels[p + 2] > 200) blue++;

@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "platform/key_names.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "support/png_reader.h"
 #include "support/run_game.h"
 
 namespace {
@@ -44,20 +43,6 @@ TEST(Keyboard, GreyKeysLandOnTheirKeypadTwins) {
   EXPECT_EQ(key_down[80], 0);
 }
 
-// Decodes a PNG into RGB bytes.
-std::vector<uint8_t> read_png_rgb(const std::string& path, int& w, int& h) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return pixels;
-}
-
 TEST(Display, PaletteWriteRecoloursWhatIsShown) {
   auto dir = tf_test::make_temp_dir("palette");
   std::memset(graphics_screen(), 7, SCREEN_BYTES);
@@ -69,10 +54,10 @@ TEST(Display, PaletteWriteRecoloursWhatIsShown) {
   write_palette_entry(7, 0, 0, 63);  // no redraw of the screen
   ASSERT_EQ(snapshot_png(after), 1);
   int w = 0, h = 0;
-  auto a = read_png_rgb(before, w, h);
+  auto a = tf_test::read_png_rgb(before, w, h);
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 200);
-  auto b = read_png_rgb(after, w, h);
+  auto b = tf_test::read_png_rgb(after, w, h);
   const size_t px = 3 * (100 * 320 + 50);
   EXPECT_EQ(a[px], 255);
   EXPECT_EQ(a[px + 2], 0);

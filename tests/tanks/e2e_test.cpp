@@ -1,6 +1,5 @@
 // The running game, headless, in its data folder: the view from the first
 // tank's barrel after start-up, then the same tank from behind.
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "assets/pcx.h"
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "support/png_reader.h"
 #include "support/run_game.h"
 
 namespace {
@@ -30,13 +30,9 @@ struct picture {
 
 picture load_png(const std::filesystem::path& file) {
   picture p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  p.ok = png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) && image.width == 320 &&
-         image.height == 200;
+  int w = 0, h = 0;
+  p.rgb = tf_test::read_png_rgb(file.string(), w, h);
+  p.ok = !p.rgb.empty() && w == 320 && h == 200;
   return p;
 }
 
