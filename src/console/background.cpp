@@ -6,6 +6,7 @@
 #include "assets/pcx.h"
 #include "console/console.h"
 #include "platform/platform.h"
+#include "shell/settings.h"
 
 namespace {
 // Picture colours 0-236 land on palette entries 18-254, above the console's own.
@@ -26,7 +27,7 @@ int console_type::background_cmd(const char* line) {
   if (get_arg(line, word, 1) == -1) {
     if (background) {
       print(background_on == 1 ? "\tBackground .pcx is now OFF" : "\tBackground .pcx is now ON", 0);
-      background_on = static_cast<int8_t>(-background_on);
+      toggle(background_on);
     } else {
       print("\tNo background .pcx loaded", 1);
     }

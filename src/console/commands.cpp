@@ -13,7 +13,6 @@
 #include "tanks/tank_commands.h"
 
 namespace {
-void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
 
 int cmd_fps(console_type* con, const char* line) {
   char word[256];

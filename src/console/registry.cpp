@@ -82,14 +82,14 @@ int exec(console_type* con, const char* line) {
   }
   if (std::strcmp(name, "verbose") == 0) {
     con->print(con->verbose == 1 ? "\tVerbose mode is now OFF" : "\tVerbose mode is now ON", 0);
-    con->verbose = static_cast<int8_t>(-con->verbose);
+    toggle(con->verbose);
     return 1;
   }
   if (std::strcmp(name, "const_update") == 0) {
     con->print(con->const_update == 1 ? "\tDisplay is now NOT constantly updating"
                                       : "\tDisplay is now constantly updating...",
                0);
-    con->const_update = static_cast<int8_t>(-con->const_update);
+    toggle(con->const_update);
     return 1;
   }
   if (std::strcmp(name, "cmds") == 0) return builtin_cmds(con);

@@ -7,10 +7,6 @@
 #include "land/land.h"
 #include "shell/settings.h"
 
-namespace {
-void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
-}  // namespace
-
 int clip_dist_cmd(console_type* con, const char*) {
   if (land.clip_dist == 0xFF) {
     con->print("\tDistance clipping is now ON", 0);

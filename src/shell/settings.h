@@ -39,6 +39,9 @@ struct settings_type {
 
 extern settings_type settings;
 
+// Toggles hold +1 or -1 and are switched by negation.
+inline void toggle(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
+
 // Every field to its start-up default.
 void set_default_settings();
 

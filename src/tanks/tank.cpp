@@ -12,6 +12,7 @@
 #include "render/camera.h"
 #include "render/hud.h"
 #include "render/view.h"
+#include "shell/settings.h"
 
 void* (*tank_alloc)(size_t bytes) = std::malloc;
 
@@ -20,8 +21,6 @@ constexpr int WEAPON_CLUSTER = 2, WEAPON_MOLES = 5, WEAPON_FLAME = 6, WEAPON_DA_
 constexpr int SPOTS = 16;
 constexpr int SPOT_RETRIES = 10000;
 constexpr int GUARD_TTL = 10;
-
-void flip(int8_t& flag) { flag = static_cast<int8_t>(-flag); }
 
 // Ground height `dist` cells from the tank along (dx, dz); the offsets are
 // taken to fixed and truncated before they are added.
@@ -87,17 +86,17 @@ void tank_set_name(tank_type& t, const char* text) {
 }
 
 void toggle_cow(tank_type& t) {
-  flip(t.cow_mode);
+  toggle(t.cow_mode);
   if (t.cow_mode == 1) hud_message((std::string(t.name) + " goes camouflage").c_str(), 0);
 }
 
 void toggle_mexican(tank_type& t) {
-  flip(t.mexican);
+  toggle(t.mexican);
   if (t.mexican == 1) hud_message((std::string(t.name) + " goes Mexican").c_str(), 0);
 }
 
 void toggle_view(tank_type& t, console_type& con) {
-  flip(t.view_outside);
+  toggle(t.view_outside);
   if (con.verbose == 1)
     con.print(t.view_outside == -1 ? "\tView location now INSIDE" : "\tView location now OUTSIDE", 0);
 }

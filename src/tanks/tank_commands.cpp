@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "shell/settings.h"
 #include "sound/sound.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
@@ -42,7 +43,7 @@ int bomb_view_cmd(console_type* con, const char*) {
   tank_type* t = tank_list.current_tank();
   if (!t) return 1;
   if (con->verbose == 1) con->print(t->bomb_view == 1 ? "\tBomb view now OFF" : "\tBomb view now ON", 0);
-  t->bomb_view = static_cast<int8_t>(-t->bomb_view);
+  toggle(t->bomb_view);
   return 1;
 }
 
