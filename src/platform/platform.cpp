@@ -36,7 +36,6 @@ bool headless = true;
 bool screen_access = false;
 bool window_open = false;
 bool keyboard_installed = false;
-int video_mode = 3;
 uint8_t text_mem[TEXT_SCREEN_BYTES];
 void (*close_handler)() = nullptr;
 bool close_sent = false;
@@ -52,7 +51,6 @@ bool script_running = false;
 
 bool mouse_reset_done = false;
 int mouse_sens[3] = {50, 50, 50};
-bool mouse_cursor = false;
 
 uint64_t frame_start(uint64_t k) { return k * PIT_HZ / RETRACE_HZ; }
 uint64_t frame_of(uint64_t t) { return t * RETRACE_HZ / PIT_HZ; }
@@ -213,7 +211,6 @@ int enable_screen_access() {
 void disable_screen_access() { screen_access = false; }
 
 void set_video_mode(int mode) {
-  video_mode = mode;
   if (mode == 19) {
     std::memset(screen, 0, sizeof screen);
     if (!headless && !window_open) {
@@ -302,6 +299,15 @@ void pump_events() {
   script_step_in_window();
 }
 
+namespace {
+// The pointer to the middle of the screen, with no motion pending.
+void reset_mouse() {
+  mouse_x = 320;
+  mouse_y = 100;
+  mouse_dx = mouse_dy = 0;
+}
+}  // namespace
+
 int mouse_call(int function, int* a, int* b, int* c) {
   int dummy = 0;
   if (!a) a = &dummy;
@@ -310,23 +316,16 @@ int mouse_call(int function, int* a, int* b, int* c) {
   pump_events();
   if (!mouse_reset_done) {
     mouse_reset_done = true;
-    mouse_x = 320;
-    mouse_y = 100;
-    mouse_dx = mouse_dy = 0;
-    mouse_cursor = false;
+    reset_mouse();
   }
   switch (function) {
     case 0:
-      mouse_x = 320;
-      mouse_y = 100;
-      mouse_dx = mouse_dy = 0;
-      mouse_cursor = false;
+      reset_mouse();
       *c = 2;
       return -1;  // driver installed
     case 1:
     case 2:
-      mouse_cursor = function == 1;
-      if (!headless) sdl_show_cursor(mouse_cursor);
+      if (!headless) sdl_show_cursor(function == 1);
       return 0;
     case 3:
       *a = mouse_x;
