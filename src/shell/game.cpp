@@ -108,6 +108,7 @@ bool run_frame() {
   if (tank_type* t = tank_list.current_tank()) tank_view(*t);  // no projectile has the camera yet
   land.draw_land();
   tank_list.update_tanks();
+  turn_flow();
   draw_barrel_overlay();
   step_pod_sight();
 

@@ -9,7 +9,6 @@ void new_game(int32_t n) {
   tank_list.alloc_tanks(n);
   tank_list.shuffle_tanks();
   tank_list.place_tanks();
-  turn_state.time_left = TURN_TIME;
-  turn_state.timer_running = 1;
+  reset_turn();
   turn_state.round = 0;
 }
