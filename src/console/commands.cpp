@@ -11,6 +11,7 @@
 #include "render/view.h"
 #include "sound/sound.h"
 #include "tanks/tank_commands.h"
+#include "tanks/turn_commands.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ int cmd_shots(console_type* con, const char* line) {
 // comments mark the places still empty.
 const command_def command_table[] = {
     {1, "clip_dist", clip_dist_cmd},
-    // 2 speed
+    {2, "speed", speed_cmd},
     {3, "obj", obj_cmd},
     {4, "set_view_size", set_view_size_cmd},
     {5, "fps", cmd_fps},

@@ -48,3 +48,12 @@ void set_default_settings();
 // Other switches that live with their owners but are set by commands.
 extern float speed;
 extern int32_t bounce_num;
+
+// A duration of n frames at speed 1 in frames at the game's speed: truncated,
+// at least 1 and within int32 whatever the speed.
+inline int32_t speed_frames(float n) {
+  const float f = n * speed;
+  if (!(f >= 1.0f)) return 1;
+  if (f >= 2147483520.0f) return 2147483520;  // the largest float below 2^31
+  return static_cast<int32_t>(f);
+}

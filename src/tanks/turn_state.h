@@ -16,6 +16,9 @@ extern turn_state_type turn_state;
 
 inline constexpr float TURN_TIME = 600.0f;
 
+// Whether anything of a shot still moves: the turn waits for it to settle.
+bool objects_active();
+
 // A new landscape with n fresh tanks in random order on their pads; the
 // first turn is tank 0's.
 void new_game(int32_t n);

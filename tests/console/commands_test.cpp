@@ -37,7 +37,7 @@ TEST_F(commands_test, registration_begins_a_row_and_cmds_lists_every_command) {
   EXPECT_EQ(con.text_len / 40, 2);
   rows expected = {"  The following commands are registered:", ""};
   for (const char* name :
-       {"clip_dist", "obj", "set_view_size", "fps", "view", "yscale", "retrace", "walls", "bomb_view",
+       {"clip_dist", "speed", "obj", "set_view_size", "fps", "view", "yscale", "retrace", "walls", "bomb_view",
         "clouds", "cow_mode", "sound", "reset", "exec", "rem", "set_name", "bounce_num", "slide",
         "alter_view", "key", "give", "wire_frame", "plane_view", "movie_len", "log", "shots"})
     expected.push_back(std::string("  - ") + name);
