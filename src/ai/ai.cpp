@@ -16,7 +16,6 @@
 namespace {
 constexpr float ONE_DEGREE = 0.017453292519943295f;
 constexpr float TWO_DEGREES = 0.03490658503988659f;
-constexpr int SAMPLE_VIEW_CHANGE = 14;
 
 void trace(const char* text) {
   if (console.verbose == 1) console.print(text, 0);
@@ -199,7 +198,7 @@ void ai_stop_drive(ai_type& a) {
   ai_release(KEY_LEFT);
   if (tank_type* t = tank_list.current_tank()) t->drive_speed = 0;
   exec(&console, "view in");
-  sound.play_sample(SAMPLE_VIEW_CHANGE);
+  sound.play_sample(SAMPLE_CHANGE2);
 }
 
 void ai_drive(ai_type& a) {
@@ -272,7 +271,7 @@ void ai_think(ai_type& a) {
     if (choose_position(a, t)) {
       a.driving = 1;
       exec(&console, "view out");
-      sound.play_sample(SAMPLE_VIEW_CHANGE);
+      sound.play_sample(SAMPLE_CHANGE2);
       return;
     }
   }
