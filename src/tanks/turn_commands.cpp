@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/ai.h"
 #include "shell/settings.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
@@ -42,9 +43,10 @@ int ammo_cmd(console_type* con, const char*) {
   return 1;
 }
 
-int ai_cmd(console_type*, const char* line) {
+int ai_cmd(console_type* con, const char* line) {
   char word[256];
   if (get_arg(line, word, 1) == -1 || std::strcmp(word, "target") != 0) return 1;
-  // The computer players' target is named here once they exist.
+  if (ai.target < 0 || ai.target >= tank_list.count) return 1;
+  con->print((std::string("\tai is targeting ") + tank_list.tanks[ai.target].name).c_str(), 0);
   return 1;
 }

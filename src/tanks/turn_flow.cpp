@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/ai.h"
 #include "console/console.h"
 #include "land/land.h"
 #include "platform/platform.h"
@@ -19,7 +20,6 @@ char timed_out_name[NAME_CHARS + 1];
 
 // Pieces that other parts of the game own; each is called where its owner
 // answers once it exists.
-void reset_controller() {}
 void spawn_death_explosion(const tank_type&) {}
 void stop_tank_sounds() {}
 void clear_hud_messages() {}
@@ -154,7 +154,7 @@ int next_turn() {
   }
   tank_type& ending = tank_list.tanks[tank_list.current];
   end_tank_turn(ending);
-  reset_controller();
+  ai_reset(ai);
 
   bool alive[NUM_TEAMS];
   living_teams(alive);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "console/commands.h"
 #include "console/console_test_util.h"
 #include "core/random.h"
@@ -345,6 +346,16 @@ TEST_F(turn_test, with_no_tanks_nothing_reads_a_tank) {
   EXPECT_EQ(turn_state.turn_over, 1);
   for (const char* line : {"ammo", "next_tank", "ai target", "ai"})
     EXPECT_EQ(run_line(con, line), rows{}) << line;
+}
+
+TEST_F(turn_test, ai_target_names_the_computer_players_target) {
+  make_tanks({0, 1, 2});
+  ai.target = 2;
+  EXPECT_EQ(run_line(con, "ai target"), rows{"  ai is targeting t2"});
+  for (const char* line : {"ai", "ai aim"}) EXPECT_EQ(run_line(con, line), rows{}) << line;
+  ai.target = 3;  // left over from a bigger game
+  EXPECT_EQ(run_line(con, "ai target"), rows{});
+  ai_reset(ai);
 }
 
 TEST_F(turn_test, ammo_lists_the_current_tanks_rounds) {
