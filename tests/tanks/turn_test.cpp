@@ -227,6 +227,20 @@ TEST_F(turn_test, a_turn_change_leaves_nothing_of_the_shot) {
   EXPECT_EQ(t.guard_hit_count, 0);
 }
 
+TEST_F(turn_test, a_new_game_starts_a_fresh_turn) {
+  make_tanks({0, 1});
+  end_turn();
+  turn_state.time_left = 3;
+  turn_state.round = 7;
+  EXPECT_EQ(run_line(con, "reset 3"), rows{"  Game reseting with 3 tanks"});
+  EXPECT_EQ(turn_state.turn_over, 0);
+  EXPECT_EQ(turn_state.controls_on, 1);
+  EXPECT_EQ(turn_state.timer_running, 1);
+  EXPECT_EQ(turn_state.time_left, 600);
+  EXPECT_EQ(turn_state.round, 0);
+  EXPECT_EQ(tank_list.current, 0);
+}
+
 TEST_F(turn_test, the_clock_runs_out_and_the_next_tank_gets_the_turn) {
   make_tanks({0, 1, 1});
   speed = 2.0f;
