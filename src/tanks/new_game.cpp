@@ -1,4 +1,5 @@
 #include "land/land.h"
+#include "render/hud.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 
@@ -12,4 +13,5 @@ void new_game(int32_t n) {
   turn_state.time_left = TURN_TIME;
   turn_state.timer_running = 1;
   turn_state.round = 0;
+  hud_new_game();
 }
