@@ -110,6 +110,7 @@ bool run_frame() {
   if (tank_type* t = tank_list.current_tank()) tank_view(*t);  // no projectile has the camera yet
   land.draw_land();
   tank_list.update_tanks();
+  turn_flow();
   draw_barrel_overlay();
   draw_hud();
   step_pod_sight();
