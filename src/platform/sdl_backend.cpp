@@ -126,6 +126,23 @@ void layout() {
   }
 }
 
+// Until the window manager has framed the window its decorations are a guess;
+// once they are known the window is fitted again, once.
+constexpr int TITLE_GUESS = 40;
+SDL_Rect usable{0, 0, 0, 0};
+bool frame_known = true;
+
+void fit_to_frame() {
+  if (frame_known || fullscreen) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0) return;
+  frame_known = true;
+  const window_size size = fit_window(usable.w, usable.h, left + right, top + bottom);
+  SDL_SetWindowSize(window, size.w, size.h);
+  SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - size.w) / 2,
+                        usable.y + top + (usable.h - top - bottom - size.h) / 2);
+}
+
 // Alt+Enter. Our own state, not the window's flags: some window managers
 // report the change late or refuse it, and some leave the window at the
 // screen's size when it comes back, so its place and size are restored.
@@ -195,26 +212,20 @@ bool sdl_init_video(char* error, int error_size) {
 
 bool sdl_open_window() {
   if (window) return true;
-  // Room for a title bar until the window manager tells its frame.
-  constexpr int TITLE_GUESS = 40;
-  SDL_Rect usable{0, 0, 1280, 960 + TITLE_GUESS};
+  usable = {0, 0, 1280, 960 + TITLE_GUESS};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
   }
-  window_size size = fit_window(usable.w, usable.h, 0, TITLE_GUESS);
+  // Placed by its frame's corner, as window managers place a new window.
+  const window_size size = fit_window(usable.w, usable.h, 0, TITLE_GUESS);
   window = SDL_CreateWindow("Tankfall", usable.x + (usable.w - size.w) / 2,
-                            usable.y + TITLE_GUESS + (usable.h - TITLE_GUESS - size.h) / 2, size.w, size.h,
+                            usable.y + (usable.h - TITLE_GUESS - size.h) / 2, size.w, size.h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
-    size = fit_window(usable.w, usable.h, left + right, top + bottom);
-    SDL_SetWindowSize(window, size.w, size.h);
-    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - size.w) / 2,
-                          usable.y + top + (usable.h - top - bottom - size.h) / 2);
-  }
   fullscreen = false;
+  frame_known = false;
+  fit_to_frame();
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
@@ -271,6 +282,7 @@ void sdl_pump() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer) layout();
+        fit_to_frame();
         break;
       case SDL_KEYDOWN:
         if ((e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
