@@ -1,4 +1,5 @@
 #include "tanks/turn_state.h"
 
-// Nothing moves yet: the object list answers here once it exists.
-bool objects_active() { return false; }
+#include "weapons/object_list.h"
+
+bool objects_active() { return !object_list.empty(); }
