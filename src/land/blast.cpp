@@ -100,13 +100,15 @@ void land_type::blast_land(fixed x, fixed y, fixed z, int32_t radius, float dama
         if (t.model < NUM_OBJECTS) {
           const double dist = std::max(std::sqrt(static_cast<double>(dist2)), 1.0);
           fixed vx, vy, vz;
+          // Debris velocities are per frame before the speed factor: the
+          // piece divides them as it moves.
           if (dist < 5.0 && aimed) {
-            vx = per_frame(std::sin(direction) * 65536.0 * 3);
-            vz = per_frame(std::cos(direction) * 65536.0 * 3);
+            vx = saturate_fixed(std::sin(direction) * 65536.0 * 3);
+            vz = saturate_fixed(std::cos(direction) * 65536.0 * 3);
             vy = saturate_fixed(static_cast<double>(K) * 131072);
           } else {
-            vx = per_frame(j * 65536.0 / dist);
-            vz = per_frame(i * 65536.0 / dist);
+            vx = saturate_fixed(j * 65536.0 / dist);
+            vz = saturate_fixed(i * 65536.0 / dist);
             vy = saturate_fixed(static_cast<double>(K) * 65536);
           }
           spawn_debris(t.model, add_saturated(x, j * FIXED_ONE), g + THROW_LIFT, add_saturated(z, i * FIXED_ONE), vx,

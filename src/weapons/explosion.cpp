@@ -25,13 +25,22 @@ int32_t rounded_frames(double v) {
 
 fixed cell_height() { return saturate_fixed(static_cast<double>(yscale) * FIXED_ONE); }
 
-// Up to one cell per frame either way, at the game's speed.
-fixed random_throw() { return per_frame(65536.0 * ((game_rand() % 1024) - 512) / 512); }
+// Up to one cell per frame either way. Like every debris velocity it is
+// divided by the speed when the piece moves, not here as well.
+fixed random_throw() { return saturate_fixed(65536.0 * ((game_rand() % 1024) - 512) / 512); }
 
 void draw(int model, const weapon_type& o, fixed lift, float a, float b, float c, float sx, float sy, float sz) {
   draw_object(&object_table[model], o.x, add_saturated(o.y, lift), o.z, a, b, c, sx, sy, sz, 0, 0, 0);
 }
 }  // namespace
+
+int fireball_parts(float f, float T) {
+  int parts = 0;
+  if (f > 3) parts |= FIREBALL;
+  if (f >= 1) parts |= FIREBALL_STEM | FIREBALL_CAP;
+  else if (f >= -T) parts |= FIREBALL_CAP;
+  return parts;
+}
 
 explosion::explosion() : frames(rounded_frames(10.0 * speed)) {}
 
@@ -72,19 +81,17 @@ int explosion::update() {
   frames--;
   const float f = static_cast<float>(frames), T = clock_span();
   const float s = size / 4.0f, A = PI * f / 45;
-  if (f > 3) {
+  const int parts = fireball_parts(f, T);
+  if (parts & FIREBALL) {
     const float scale = (f / T) * static_cast<float>(size / 2);
     draw(OBJ_BOOM1SPH, *this, 0, A, A, A, scale, scale, scale);
   }
-  if (f >= -T) {
-    const fixed lift = saturate_fixed(std::round(50.0 * 65536.0 * ((T - f) / T) * s / 2));
-    if (f >= 1) {
-      draw(OBJ_BOOM1BOT, *this, lift, 0, -A, 0, (f / T) * s, s, (f / T) * s);
-      draw(OBJ_BOOM1TOP, *this, lift, 0, -A, 0, ((2 * T - f) / T) * s, ((f + T) / (2 * T)) * s,
-           ((2 * T - f) / T) * s);
-    } else {
-      draw(OBJ_BOOM1TOP, *this, lift, 0, -A, 0, 2 * s, 0.5f * ((f + T) / T) * s, 2 * s);
-    }
+  const fixed lift = saturate_fixed(std::round(50.0 * 65536.0 * ((T - f) / T) * s / 2));
+  if (parts & FIREBALL_STEM) {
+    draw(OBJ_BOOM1BOT, *this, lift, 0, -A, 0, (f / T) * s, s, (f / T) * s);
+    draw(OBJ_BOOM1TOP, *this, lift, 0, -A, 0, ((2 * T - f) / T) * s, ((f + T) / (2 * T)) * s, ((2 * T - f) / T) * s);
+  } else if (parts & FIREBALL_CAP) {
+    draw(OBJ_BOOM1TOP, *this, lift, 0, -A, 0, 2 * s, 0.5f * ((f + T) / T) * s, 2 * s);
   }
   return f <= -2 * T ? -1 : 1;
 }
@@ -124,9 +131,11 @@ int debris::update() {
     vz /= 2;
     bounces++;
     // A piece that the bounce cannot lift out of the ground rests: it goes
-    // now instead of holding the turn for its remaining bounces.
-    const fixed nx = add_saturated(x, per_frame(vx)), nz = add_saturated(z, per_frame(vz));
-    if (add_saturated(y, per_frame(vy)) < land.ground_height(nx, nz)) return -1;
+    // now instead of holding the turn for its remaining bounces. The rise
+    // of a throw at vy against gravity g is vy^2 / 2|g| at any speed.
+    const double up = vy;
+    const double rise = up <= 0 ? 0 : gravity < 0 ? up * up / (2.0 * -static_cast<double>(gravity)) : 1e18;
+    if (y + rise < land.ground_height(x, z)) return -1;
   }
   for (int k = 0; k < 3; k++) spin[k] += spin_rate[k] / speed;
   if (model >= 0 && model < NUM_OBJECTS)

@@ -25,6 +25,12 @@ struct explosion : weapon_type {
   float clock_span() const;  // frames of one stage: 10 at speed 1
 };
 
+// The parts of the fireball drawn at animation clock f of a stage of T
+// frames: the ball while f > 3, stem and cap while f >= 1, then the cap
+// alone down to -T; nothing after that.
+inline constexpr int FIREBALL = 1, FIREBALL_STEM = 2, FIREBALL_CAP = 4;
+int fireball_parts(float f, float T);
+
 struct debris : weapon_type {
   fixed vx = 0, vy = 0, vz = 0;  // per frame, before the speed factor
   fixed gravity = 0;
