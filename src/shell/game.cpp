@@ -112,6 +112,7 @@ bool run_frame() {
   land.draw_land();
   object_list.update_all();
   tank_list.update_tanks(object_list.following == 1, !object_list.empty());
+  turn_flow();
   draw_barrel_overlay();
   step_pod_sight();
 
