@@ -11,6 +11,7 @@
 #include "land/land.h"
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "render/hud.h"
 #include "shell/capture.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
@@ -57,6 +58,7 @@ void start_up(int argc, char** argv) {
   keyboard_install();
   console.print("\tSetting mode 0x13...", 0);
   set_video_mode(19);
+  hud_palette(HUD_TEXT_FIRST);
   clear_z_buffer();
   console.print("\t", 0);
 
@@ -114,6 +116,7 @@ bool run_frame() {
   tank_list.update_tanks(object_list.following == 1, !object_list.empty());
   turn_flow();
   draw_barrel_overlay();
+  draw_hud();
   step_pod_sight();
 
   hud_barrel_request = 0;

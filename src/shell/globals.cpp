@@ -3,6 +3,7 @@
 #include "assets/models.h"
 #include "console/console.h"
 #include "land/land.h"
+#include "render/hud.h"
 #include "sound/sound.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
@@ -22,3 +23,4 @@ team_type teams[NUM_TEAMS];
 int32_t turn_team;
 int32_t team_last_tank[NUM_TEAMS];
 turn_state_type turn_state;
+hud_type hud;

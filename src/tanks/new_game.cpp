@@ -1,5 +1,6 @@
 #include "ai/ai.h"
 #include "land/land.h"
+#include "render/hud.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 #include "weapons/object_list.h"
@@ -13,4 +14,5 @@ void new_game(int32_t n) {
   tank_list.place_tanks();
   reset_turn();
   turn_state.round = 0;
+  hud_new_game();
 }
