@@ -116,7 +116,7 @@ bool run_frame() {
   tank_list.update_tanks(object_list.following == 1, !object_list.empty());
   turn_flow();
   draw_barrel_overlay();
-  draw_hud();
+  draw_hud(object_list.following == 1);
   step_pod_sight();
 
   hud_barrel_request = 0;

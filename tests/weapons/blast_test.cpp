@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_test_util.h"
+#include "render/hud.h"
 #include "weapons/explosion.h"
 #include "world_fixture.h"
 
@@ -15,17 +15,16 @@ using tf_test::GROUND;
 
 class blast_test : public tf_test::world_test {
  protected:
-  int first_row = 0;
-  // The HUD lines from here on.
-  void watch_hud() {
-    console.verbose = 1;
-    first_row = console.text_len / CONSOLE_COLS + 1;
-  }
-  std::vector<std::string> hud_lines() const {
+  // The HUD's message list from here on.
+  static void watch_hud() { hud.msg_count = 0; }
+  // Its lines as typed, a highlighted one marked with a leading '*'.
+  static std::vector<std::string> hud_lines() {
     std::vector<std::string> lines;
-    for (std::string r : rows_since(console, first_row)) {
-      r.erase(0, r.find_first_not_of(' '));
-      if (!r.empty()) lines.push_back(r);
+    for (int i = 0; i < hud.msg_count; i++) {
+      std::string line = hud.msg_text[i][0] >= 128 ? "*" : "";
+      for (uint8_t c : hud.msg_text[i]) line += static_cast<char>(c & 0x7F);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
     }
     return lines;
   }
@@ -209,7 +208,7 @@ TEST_F(blast_test, each_hit_puts_a_line_on_the_hud) {
   tank(1).health = 30;
   watch_hud();
   hull_blast(100, 100);
-  EXPECT_EQ(hud_lines(), (std::vector<std::string>{"Shooter lost 45 due to skills", "Near would have lost 30",
+  EXPECT_EQ(hud_lines(), (std::vector<std::string>{"*Shooter lost 45 due to skills", "*Near would have lost 30",
                                                    "(If he had that much)"}));
   EXPECT_EQ(tank(2).pending_damage, 0);
 
@@ -232,6 +231,6 @@ TEST_F(blast_test, each_hit_puts_a_line_on_the_hud) {
   tank(1).pending_damage = 0;
   watch_hud();
   hull_blast(100, 100);
-  EXPECT_EQ(hud_lines(), std::vector<std::string>{"%s%n%d lost 50"});
+  EXPECT_EQ(hud_lines(), std::vector<std::string>{"*%s%n%d lost 50"});
 }
 }  // namespace
