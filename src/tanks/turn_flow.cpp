@@ -12,6 +12,8 @@
 #include "shell/settings.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
+#include "weapons/explosion.h"
+#include "weapons/object_list.h"
 
 namespace {
 // The name of the tank whose time ran out, taken when it happened: by the
@@ -20,8 +22,13 @@ char timed_out_name[NAME_CHARS + 1];
 
 // Pieces that other parts of the game own; each is called where its owner
 // answers once it exists.
-void spawn_death_explosion(const tank_type&) {}
 void stop_tank_sounds() {}
+
+// The wreck's delayed blast, followed by the camera: it throws the tank's
+// parts (and hat) and can hurt its neighbours.
+void spawn_death_explosion(const tank_type& t) {
+  spawn_explosion(t.x, land.ground_height(t.x, t.z), t.z, 4, 1, speed_frames(25), 4, 30, true, t.mexican == 1);
+}
 
 int32_t saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -88,7 +95,7 @@ void living_teams(bool alive[NUM_TEAMS]) {
 
 }  // namespace
 
-bool objects_active() { return false; }
+bool objects_active() { return !object_list.empty(); }
 
 void reset_turn() {
   turn_state.turn_over = 0;
@@ -181,7 +188,7 @@ int next_turn() {
 
 void new_round() {
   land.generate_land();
-  // (the object list is cleared here once it exists)
+  object_list.list_clear();
   tank_list.reset_tanks();
   tank_list.shuffle_tanks();
   tank_list.place_tanks();

@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
+#include "weapons/object_list.h"
 
 namespace {
 // A few tanks on chosen teams, named by their place in the list ("t0" ..),
@@ -30,8 +31,10 @@ class turn_test : public ::testing::Test {
     for (int32_t& last : team_last_tank) last = 0;
     turn_state = turn_state_type{};
     reset_turn();
+    object_list.list_clear();
   }
   void TearDown() override {
+    object_list.list_clear();
     console.verbose = -1;
     speed = 1.0f;
     tank_list.alloc_tanks(0);
@@ -51,10 +54,14 @@ class turn_test : public ::testing::Test {
     f();
     return rows_since(console, first);
   }
-  // Frames of the turn flow until the turn has changed (at most `limit`).
+  // A death's explosion and all it threw have played out.
+  static void explosions_over() { object_list.list_clear(); }
+  // Frames of the turn flow until the turn has changed (at most `limit`),
+  // each death's explosion over by the next frame.
   int frames_until_next_turn(int limit) {
     for (int n = 1; n <= limit; n++) {
       const bool over = turn_state.turn_over;
+      explosions_over();
       turn_flow();
       if (over && !turn_state.turn_over) return n;
     }
@@ -140,9 +147,14 @@ TEST_F(turn_test, deaths_from_one_shot_wait_a_frame_each_before_the_turn_changes
   EXPECT_EQ(tank(1).health, 0);
   EXPECT_EQ(tank(2).health, 100);
   EXPECT_EQ(turn_state.turn_over, 1);
+  ASSERT_EQ(object_list.count, 1) << "the first death's explosion";
+  turn_flow();
+  EXPECT_EQ(tank(2).health, 100) << "which is still in the list";
+  explosions_over();
   turn_flow();
   EXPECT_EQ(tank(2).health, 0);
   EXPECT_EQ(turn_state.turn_over, 1);
+  explosions_over();
   turn_flow();
   EXPECT_EQ(turn_state.turn_over, 0);
   EXPECT_EQ(team_slot(tank(tank_list.current).team), 2) << "one team of the two left";
@@ -265,6 +277,7 @@ TEST_F(turn_test, the_clock_runs_out_and_the_next_tank_gets_the_turn) {
   hud.show_status = HUD_STATUS_HIDDEN;
   hud.power_gauge = 0.5f;
   console.verbose = 1;
+  explosions_over();
   const rows said = printed([] { turn_flow(); });
   EXPECT_EQ(said, (rows{"  renamed shot his team and lost $0", "  renamed got $0", "  Current tank num = 1",
                         "  You ran out of time", "  t0 ran out of time", "  It's t1's turn"}));
