@@ -1,5 +1,6 @@
 #include "console/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,8 +12,10 @@
 #include "render/view.h"
 #include "sound/sound.h"
 #include "tanks/tank_commands.h"
+#include "tanks/turn_commands.h"
 
 namespace {
+constexpr int MAX_BOUNCE_NUM = 100;
 
 int cmd_fps(console_type* con, const char* line) {
   char word[256];
@@ -76,7 +79,9 @@ int cmd_bounce_num(console_type* con, const char* line) {
   char word[256];
   if (get_arg(line, word, 1) == -1) return 1;
   const int count = decimal_value(word);
-  if (count >= 0) bounce_num = count;
+  // A resting piece touches the ground every frame, and the turn waits for
+  // it: the count is held to what a player could watch.
+  if (count >= 0) bounce_num = std::min(count, MAX_BOUNCE_NUM);
   con->print("\tMax debris bounce num set", 0);
   return 1;
 }
@@ -147,14 +152,14 @@ int cmd_shots(console_type* con, const char* line) {
 // comments mark the places still empty.
 const command_def command_table[] = {
     {1, "clip_dist", clip_dist_cmd},
-    // 2 speed
+    {2, "speed", speed_cmd},
     {3, "obj", obj_cmd},
     {4, "set_view_size", set_view_size_cmd},
     {5, "fps", cmd_fps},
     {6, "view", view_cmd},
     {7, "yscale", yscale_cmd},
     {8, "retrace", cmd_retrace},
-    // 9 next_tank
+    {9, "next_tank", next_tank_cmd},
     {10, "walls", cmd_walls},
     {11, "bomb_view", bomb_view_cmd},
     {12, "clouds", cmd_clouds},
@@ -173,8 +178,8 @@ const command_def command_table[] = {
     // 25 cd
     {26, "give", give_cmd},
     {27, "wire_frame", wire_frame_cmd},
-    // 28 ai
-    // 29 ammo
+    {28, "ai", ai_cmd},
+    {29, "ammo", ammo_cmd},
     {30, "plane_view", cmd_plane_view},
     {31, "movie_len", cmd_movie_len},
     {32, "log", cmd_log},

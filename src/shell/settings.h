@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/fixed.h"
+
 inline constexpr int NUM_KEYS = 19;
 enum key_action {
   KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_FORWARD, KEY_BACKWARD, KEY_FIRE,
@@ -48,3 +50,16 @@ void set_default_settings();
 // Other switches that live with their owners but are set by commands.
 extern float speed;
 extern int32_t bounce_num;
+
+// A duration of n frames at speed 1 in frames at the game's speed: truncated,
+// at least 1 and within int32 whatever the speed.
+inline int32_t speed_frames(float n) {
+  const float f = n * speed;
+  if (!(f >= 1.0f)) return 1;
+  if (f >= 2147483520.0f) return 2147483520;  // the largest float below 2^31
+  return static_cast<int32_t>(f);
+}
+
+// A per-frame amount at the game's speed, truncated into a fixed and
+// saturated: every motion stored in a fixed goes through here.
+inline fixed per_frame(double amount) { return saturate_fixed(amount / speed); }

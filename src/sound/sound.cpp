@@ -16,6 +16,8 @@ const char* const sample_files[NUM_SAMPLES] = {
     "turret22.wav", "turret23.wav", "turret1.wav", "turret2.wav",  "turret3.wav",  "boom3.wav",
     "missle.wav",  "shield1.wav",  "laser.wav",    "airplane.wav", "beat2.wav"};
 
+static_assert(SAMPLE_BEAT2 + 1 == NUM_SAMPLES);
+
 namespace {
 const char* dsp_model(int version) {
   if (version > 0x40B) return "AWE32";

@@ -8,6 +8,39 @@
 inline constexpr int NUM_SAMPLES = 29;
 inline constexpr int SAMPLE_RATE = 11000;  // the rate the sample files are recorded at
 
+// Sample ids: the index into sample_files, named after the file.
+enum sample_id {
+  SAMPLE_BOOM1,
+  SAMPLE_MOO1,
+  SAMPLE_BOOM2,
+  SAMPLE_FIRE1,
+  SAMPLE_TICK1,
+  SAMPLE_TICK2,
+  SAMPLE_FIRE2,
+  SAMPLE_FLAME1,
+  SAMPLE_RING,
+  SAMPLE_LETTERS1,
+  SAMPLE_CHANGE1,
+  SAMPLE_CRICKET,
+  SAMPLE_ALARM,
+  SAMPLE_THUD,
+  SAMPLE_CHANGE2,
+  SAMPLE_FLAMES,
+  SAMPLE_ENGINE,
+  SAMPLE_TURRET21,
+  SAMPLE_TURRET22,
+  SAMPLE_TURRET23,
+  SAMPLE_TURRET1,
+  SAMPLE_TURRET2,
+  SAMPLE_TURRET3,
+  SAMPLE_BOOM3,
+  SAMPLE_MISSLE,
+  SAMPLE_SHIELD1,
+  SAMPLE_LASER,
+  SAMPLE_AIRPLANE,
+  SAMPLE_BEAT2
+};
+
 extern const char* const sample_files[NUM_SAMPLES];
 
 struct sound_type {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "assets/models.h"
 #include "core/random.h"
 #include "land/land.h"
@@ -17,7 +18,6 @@
 void* (*tank_alloc)(size_t bytes) = std::malloc;
 
 namespace {
-constexpr int WEAPON_CLUSTER = 2, WEAPON_MOLES = 5, WEAPON_FLAME = 6, WEAPON_DA_BOMB = 7;
 constexpr int SPOTS = 16;
 constexpr int SPOT_RETRIES = 10000;
 constexpr int GUARD_TTL = 10;
@@ -44,8 +44,8 @@ void tank_create(tank_type& t) {
   t.cow_mode = -1;
   t.mexican = -1;
   t.screen_x = t.screen_y = -1;
-  t.ammo[0] = -1;
-  t.ammo[WEAPON_CLUSTER] = t.ammo[WEAPON_MOLES] = t.ammo[WEAPON_FLAME] = t.ammo[WEAPON_DA_BOMB] = 1;
+  t.ammo[WEAPON_CANNON] = -1;
+  t.ammo[WEAPON_CLUSTERS] = t.ammo[WEAPON_MOLES] = t.ammo[WEAPON_FLAME] = t.ammo[WEAPON_DABOMBS] = 1;
   t.fuel = 50.0f;
   t.view_outside = -1;
   t.shot_state = -1;
@@ -162,7 +162,7 @@ int tank_list_type::alloc_tanks(int32_t n) {
 void tank_list_type::reset_tanks() {
   for (int32_t i = 0; i < count; i++) tank_reset_round(tanks[i]);
   current = 0;
-  // The computer player's controller is reset here once it exists.
+  ai_reset(ai);
 }
 
 void tank_list_type::shuffle_tanks() {

@@ -7,8 +7,9 @@
 
 #include "console/console.h"
 #include "core/fixed.h"
+#include "weapons/weapons.h"
 
-inline constexpr int AMMO_SLOTS = 14;  // one per weapon id
+inline constexpr int AMMO_SLOTS = NUM_WEAPONS;  // one per weapon id
 inline constexpr int NUM_TEAMS = 10;
 inline constexpr int GUARD_HITS = 20;
 inline constexpr int NAME_CHARS = 20;

@@ -8,7 +8,6 @@
 #include "tanks/turn_state.h"
 
 namespace {
-constexpr int SAMPLE_BOMB_VIEW = 14;
 constexpr int HOOT_AMMO = 99;
 constexpr int32_t HOOT_EQUIPMENT = 255;
 constexpr float GAS_GIFT = 100.0f;
@@ -39,7 +38,7 @@ int view_cmd(console_type* con, const char* line) {
 }
 
 int bomb_view_cmd(console_type* con, const char*) {
-  sound.play_sample(SAMPLE_BOMB_VIEW);
+  sound.play_sample(SAMPLE_CHANGE2);
   tank_type* t = tank_list.current_tank();
   if (!t) return 1;
   if (con->verbose == 1) con->print(t->bomb_view == 1 ? "\tBomb view now OFF" : "\tBomb view now ON", 0);

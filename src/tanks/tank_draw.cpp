@@ -12,7 +12,6 @@
 namespace {
 constexpr float HALF_PI = 1.57079628f;
 constexpr float PI = 3.14159265f;
-constexpr int WEAPON_MISSLE_POD = 12;
 
 constexpr fixed cells(double v) { return static_cast<fixed>(v * 65536.0); }
 
@@ -70,8 +69,8 @@ void draw_tank_body(const tank_type& t, bool in_flight) {
     if (t.pods & POD_MISSLE) {
       barrel_part(p, t, OBJ_T_MSLPOD, 0, POD_UP, MISSLE_POD_SIDE);
       barrel_part(p, t, OBJ_T_MSLPOD, 0, POD_UP, -MISSLE_POD_SIDE);
-      const bool own_missile_flies = t.weapon == WEAPON_MISSLE_POD && in_flight;
-      if (t.ammo[WEAPON_MISSLE_POD] >= 1 && !own_missile_flies)
+      const bool own_missile_flies = t.weapon == WEAPON_MISSLES && in_flight;
+      if (t.ammo[WEAPON_MISSLES] >= 1 && !own_missile_flies)
         for (int i = 0; i < 6; i++) {
           const fixed up = POD_UP + cells(MISSLE_Y[i] / 15.0);
           const fixed side = MISSLE_POD_SIDE + cells(MISSLE_Z[i]);

@@ -8,10 +8,6 @@
 #include "render/view.h"
 #include "shell/shell.h"
 
-namespace {
-constexpr int WEAPON_MISSLE_POD = 12, WEAPON_LASER_POD = 13;
-}  // namespace
-
 void tank_view(tank_type& t, bool in_flight) {
   camera_type& cam = land.camera;
   land.set_camera(t.x, t.z, -1);  // the eye on the ground under the tank
@@ -31,7 +27,7 @@ void tank_view(tank_type& t, bool in_flight) {
     cam.roll = t.roll;
     if (t.cow_mode == -1) {
       hud_barrel_request = 1;
-      if (t.weapon == WEAPON_MISSLE_POD || t.weapon == WEAPON_LASER_POD) pod_sight_request = 1;
+      if (t.weapon == WEAPON_MISSLES || t.weapon == WEAPON_LASERS) pod_sight_request = 1;
     }
   } else {
     cam.m[9] = t.cam_x;

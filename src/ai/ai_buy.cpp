@@ -1,0 +1,205 @@
+// Shopping for an all-computer team: a fixed sequence of rules with coin
+// tosses, spending weapons and fuel only down to a reserve.
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "ai/ai.h"
+#include "console/console.h"
+#include "core/random.h"
+#include "tanks/tank.h"
+#include "tanks/tank_weight.h"
+#include "tanks/turn_state.h"
+#include "weapons/weapons.h"
+
+namespace {
+constexpr int32_t MISSLE_PODS_PRICE = 350000, LASER_PODS_PRICE = 430000;
+constexpr int32_t STRONG_SHIELD_PRICE = 470000, ACTIVE_SHIELD_PRICE = 680000;
+constexpr int32_t MULE_PRICE = 270000, TURBO_PRICE = 350000;
+constexpr int32_t FUEL_PRICE = 15000;  // for 10 units
+constexpr int MAX_DRAWS = 100;
+
+struct shopper {
+  team_type& team;
+  int64_t reserve;
+
+  bool within_budget(int64_t price) const { return int64_t{team.money} - reserve >= price; }
+  void pay(int64_t price) {
+    team.money = static_cast<int32_t>(std::clamp<int64_t>(int64_t{team.money} - price,
+                                                          std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max()));
+  }
+};
+
+bool coin() { return (game_rand() & 1) == 0; }
+
+void trace(const char* format, const char* name, const char* what = nullptr) {
+  if (console.verbose != 1) return;
+  // Names are never a format: the line is put together piece by piece.
+  std::string line = "\t";
+  line += name;
+  const char* rest = format;
+  if (what) {
+    const std::string f = format;
+    const size_t at = f.find("%s");
+    line += f.substr(0, at);
+    line += what;
+    line += f.substr(at + 2);
+  } else {
+    line += rest;
+  }
+  console.print(line.c_str(), 0);
+}
+
+// Would the tank still be within the weight limit with `extra` more load?
+bool light_enough(const tank_type& t, int64_t extra) {
+  return turn_state.weight_limit != 1 || tank_weight(t) + extra <= MAX_TANK_WEIGHT;
+}
+
+// A change of equipment in use, weighed before it is made.
+bool light_enough_with(tank_type t, int32_t pods, int32_t shield, int32_t engine) {
+  t.pods = pods;
+  t.shield = shield;
+  t.engine = engine;
+  return light_enough(t, 0);
+}
+
+// One unit of weapon w: from the arsenal, or bought when `pay_ok`.
+void take_or_buy(shopper& s, tank_type& t, int w, bool pay_ok, const char* took, const char* bought) {
+  if (!light_enough(t, weapon_weight(w))) return;
+  if (s.team.arsenal[w] >= 1) {
+    s.team.arsenal[w]--;
+    t.ammo[w]++;
+    trace(took, t.name);
+  } else if (pay_ok) {
+    s.pay(weapon_price(w));
+    t.ammo[w]++;
+    trace(bought, t.name);
+  }
+}
+
+void phase_one(shopper& s, tank_type& t) {
+  if (t.ammo[WEAPON_MIRVS] == 0 && light_enough(t, weapon_weight(WEAPON_MIRVS))) {
+    if (s.team.arsenal[WEAPON_MIRVS] >= 1) {
+      s.team.arsenal[WEAPON_MIRVS]--;
+      t.ammo[WEAPON_MIRVS]++;
+      trace(" took a mirv", t.name);
+    } else if (s.within_budget(weapon_price(WEAPON_MIRVS))) {
+      s.pay(weapon_price(WEAPON_MIRVS));
+      t.ammo[WEAPON_MIRVS]++;
+      trace(" bought a mirv", t.name);
+    }
+  }
+  while (t.fuel < 30.0f) {
+    if (!s.within_budget(FUEL_PRICE)) break;
+    s.pay(FUEL_PRICE);
+    t.fuel += 10.0f;
+  }
+}
+
+// Pods, then shields, then engines; some outcomes go straight on to the weapon.
+void equipment(shopper& s, tank_type& t) {
+  if (t.owned_pods == 0) {
+    if (coin() && s.team.money > MISSLE_PODS_PRICE - 1 && light_enough_with(t, POD_MISSLE, t.shield, t.engine)) {
+      s.pay(MISSLE_PODS_PRICE);
+      t.owned_pods |= POD_MISSLE;
+      t.pods = POD_MISSLE;
+      trace(" bought missle pods", t.name);
+      take_or_buy(s, t, WEAPON_MISSLES, s.team.money >= weapon_price(WEAPON_MISSLES), " took a missle",
+                  " bought a missle");
+    }
+    if (t.owned_pods == 0) {
+      if (coin()) {
+        if (s.team.money > LASER_PODS_PRICE - 1 && light_enough_with(t, POD_LASER, t.shield, t.engine)) {
+          s.pay(LASER_PODS_PRICE);
+          t.owned_pods |= POD_LASER;
+          t.pods = POD_LASER;
+          trace(" bought laser pods", t.name);
+          take_or_buy(s, t, WEAPON_LASERS, s.team.money >= weapon_price(WEAPON_LASERS), " took a laser",
+                      " bought a laser");
+        }
+        return;
+      }
+    }
+  }
+  if (t.owned_shields == SHIELD_NORMAL && coin()) {
+    if (game_rand() & 1) {
+      if (s.team.money > STRONG_SHIELD_PRICE - 1 && light_enough_with(t, t.pods, SHIELD_STRONG, t.engine)) {
+        s.pay(STRONG_SHIELD_PRICE);
+        t.owned_shields |= SHIELD_STRONG;
+        t.shield = SHIELD_STRONG;
+        trace(" bought strong shields", t.name);
+      }
+    } else if (s.team.money > ACTIVE_SHIELD_PRICE - 1 && light_enough_with(t, t.pods, SHIELD_ACTIVE, t.engine)) {
+      s.pay(ACTIVE_SHIELD_PRICE);
+      t.owned_shields |= SHIELD_ACTIVE;
+      t.shield = SHIELD_ACTIVE;
+      trace(" bought active shields", t.name);
+    }
+    return;
+  }
+  if (t.owned_engines == ENGINE_STANDARD && coin()) {
+    if (game_rand() & 1) {
+      if (s.team.money > MULE_PRICE - 1 && light_enough_with(t, t.pods, t.shield, ENGINE_MULE)) {
+        s.pay(MULE_PRICE);
+        t.owned_engines |= ENGINE_MULE;
+        t.engine = ENGINE_MULE;
+        trace(" bought fast engines", t.name);
+      }
+    } else if (s.team.money > TURBO_PRICE - 1 && light_enough_with(t, t.pods, t.shield, ENGINE_TURBO)) {
+      s.pay(TURBO_PRICE);
+      t.owned_engines |= ENGINE_TURBO;
+      t.engine = ENGINE_TURBO;
+      trace(" bought turbo engines", t.name);
+    }
+  }
+}
+
+// One weapon for the tank; false when the draws ran out and shopping ends.
+bool one_weapon(shopper& s, tank_type& t) {
+  auto affordable = [&](int w) { return s.within_budget(weapon_price(w)) && light_enough(t, weapon_weight(w)); };
+  int w = 0;
+  int draws = 0;
+  do {
+    w = game_rand() % 13 + 1;
+    if ((t.owned_pods & POD_MISSLE) && t.ammo[WEAPON_MISSLES] == 0 && !affordable(w)) w = WEAPON_MISSLES;
+    draws++;
+  } while (!affordable(w) && draws < MAX_DRAWS);
+  if (draws >= MAX_DRAWS - 1) return false;
+  if (s.team.arsenal[w] >= 1) {
+    s.team.arsenal[w]--;
+    t.ammo[w]++;
+    trace(" took a %s", t.name, weapon_long_name(w));
+  } else {
+    s.pay(weapon_price(w));
+    t.ammo[w]++;
+    trace(" bought a %s", t.name, weapon_long_name(w));
+  }
+  return true;
+}
+}  // namespace
+
+void ai_buy(int32_t team) {
+  if (team < 0 || team >= NUM_TEAMS) return;
+  bool has_tanks = false;
+  for (int32_t i = 0; i < tank_list.count; i++) has_tanks |= tank_list.tanks[i].team == team;
+  if (!has_tanks) return;  // nobody to shop for: the passes below would never end
+
+  shopper s{teams[team], (2 * int64_t{teams[team].money}) / 3};
+  for (int32_t i = 0; i < tank_list.count; i++)
+    if (tank_list.tanks[i].team == team) phase_one(s, tank_list.tanks[i]);
+
+  bool shopping = true;
+  while (shopping) {
+    for (int32_t i = 0; i < tank_list.count; i++) {
+      tank_type& t = tank_list.tanks[i];
+      if (t.team != team) continue;
+      equipment(s, t);
+      if (!one_weapon(s, t)) shopping = false;
+    }
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "\tTeam %d has $%d left", static_cast<int>(team), static_cast<int>(s.team.money));
+  console.print(line, 0);
+}
