@@ -419,7 +419,8 @@ TEST(Program, WritesTheSameBytesEveryRunAndPreviewsAsPng) {
     auto made = names_in(tmp / "data");
     EXPECT_EQ(made.size(), 31u + 2u + 10u + 29u + 2u + 1u);  // the last: the music folder "cd"
     for (const auto& n : made) {
-        if (n != "cd") EXPECT_EQ(read_bytes(tmp / "data" / n), read_bytes(data(n))) << n;
+        if (n == "cd") continue;
+        EXPECT_EQ(read_bytes(tmp / "data" / n), read_bytes(data(n))) << n;
     }
     for (const auto& n : names_in(tmp / "data" / "cd"))
         EXPECT_EQ(read_bytes(tmp / "data" / "cd" / n), read_bytes(data("cd/" + n))) << n;
