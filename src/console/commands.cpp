@@ -1,5 +1,6 @@
 #include "console/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tanks/turn_commands.h"
 
 namespace {
+constexpr int MAX_BOUNCE_NUM = 100;
 
 int cmd_fps(console_type* con, const char* line) {
   char word[256];
@@ -78,7 +80,9 @@ int cmd_bounce_num(console_type* con, const char* line) {
   char word[256];
   if (get_arg(line, word, 1) == -1) return 1;
   const int count = decimal_value(word);
-  if (count >= 0) bounce_num = count;
+  // A resting piece touches the ground every frame, and the turn waits for
+  // it: the count is held to what a player could watch.
+  if (count >= 0) bounce_num = std::min(count, MAX_BOUNCE_NUM);
   con->print("\tMax debris bounce num set", 0);
   return 1;
 }
@@ -156,7 +160,7 @@ const command_def command_table[] = {
     {6, "view", view_cmd},
     {7, "yscale", yscale_cmd},
     {8, "retrace", cmd_retrace},
-    // 9 next_tank
+    {9, "next_tank", next_tank_cmd},
     {10, "walls", cmd_walls},
     {11, "bomb_view", bomb_view_cmd},
     {12, "clouds", cmd_clouds},
@@ -175,8 +179,8 @@ const command_def command_table[] = {
     {25, "cd", cd_cmd},
     {26, "give", give_cmd},
     {27, "wire_frame", wire_frame_cmd},
-    // 28 ai
-    // 29 ammo
+    {28, "ai", ai_cmd},
+    {29, "ammo", ammo_cmd},
     {30, "plane_view", cmd_plane_view},
     {31, "movie_len", cmd_movie_len},
     {32, "log", cmd_log},

@@ -53,7 +53,10 @@ bool script_running = false;
 bool mouse_reset_done = false;
 int mouse_sens[3] = {50, 50, 50};
 
-uint64_t frame_start(uint64_t k) { return k * PIT_HZ / RETRACE_HZ; }
+// Rounded up, so that the start of frame k lies in frame k: a wait that
+// lands on it passes that one boundary, and the next wait's first look at
+// the clock does not pass it again.
+uint64_t frame_start(uint64_t k) { return (k * PIT_HZ + RETRACE_HZ - 1) / RETRACE_HZ; }
 uint64_t frame_of(uint64_t t) { return t * RETRACE_HZ / PIT_HZ; }
 
 void run_script_step() {

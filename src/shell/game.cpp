@@ -11,6 +11,7 @@
 #include "land/land.h"
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "render/hud.h"
 #include "shell/capture.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
@@ -19,6 +20,7 @@
 #include "tanks/tank_overlays.h"
 #include "tanks/tank_view.h"
 #include "tanks/turn_state.h"
+#include "weapons/object_list.h"
 
 namespace {
 constexpr int CONSOLE_KEY = 41;
@@ -56,6 +58,7 @@ void start_up(int argc, char** argv) {
   keyboard_install();
   console.print("\tSetting mode 0x13...", 0);
   set_video_mode(19);
+  hud_palette(HUD_TEXT_FIRST);
   clear_z_buffer();
   console.print("\t", 0);
 
@@ -111,10 +114,15 @@ bool run_frame() {
     }
   }
 
-  if (tank_type* t = tank_list.current_tank()) tank_view(*t);  // no projectile has the camera yet
+  const bool in_flight = !object_list.empty();
+  if (object_list.pick_camera() == 0)
+    if (tank_type* t = tank_list.current_tank()) tank_view(*t, in_flight);
   land.draw_land();
-  tank_list.update_tanks();
+  object_list.update_all();
+  tank_list.update_tanks(object_list.following == 1, !object_list.empty());
+  turn_flow();
   draw_barrel_overlay();
+  draw_hud(object_list.following == 1);
   step_pod_sight();
 
   hud_barrel_request = 0;
