@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "platform/cd_drive.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 constexpr int MAX_BLOCK = 96;
@@ -84,7 +86,9 @@ void open_wav(int rate, int channels) {
   wav_channels = channels;
   wav = std::fopen(platform_opts().audio_out.c_str(), "wb");
   if (!wav) {
-    std::fprintf(stderr, "tankfall: cannot write the audio file %s\n", platform_opts().audio_out.c_str());
+    std::fprintf(stderr, "tankfall: cannot write the audio file %s: %s\n", platform_opts().audio_out.c_str(),
+                 std::strerror(errno));
+    plat::output_failed();
     wav_done = true;
     return;
   }
@@ -108,9 +112,11 @@ void finish_wav() {
   }
   uint8_t h[44];
   wav_header(h, wav_bytes);
-  std::fseek(wav, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, wav);
-  std::fclose(wav);
+  const bool ok = !std::ferror(wav) && std::fseek(wav, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, wav) == sizeof h;
+  if (std::fclose(wav) != 0 || !ok) {
+    std::fprintf(stderr, "tankfall: could not finish the audio file %s\n", wav_path.c_str());
+    plat::output_failed();
+  }
   wav = nullptr;
   wav_done = true;
 }

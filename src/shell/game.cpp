@@ -87,11 +87,13 @@ void start_up(int argc, char** argv) {
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);
+  forget_console_errors();  // a fatal error later is explained by its own lines
 }
 
 bool run_frame() {
   if (settings.quit_request == 1) quit_state = 2;  // the window was closed
   if (quit_state != 0) return false;
+  forget_console_errors();
 
   if (key_down[CONSOLE_KEY]) {
     key_down[CONSOLE_KEY] = 0;
