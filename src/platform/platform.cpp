@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/cd_drive.h"
 #include "platform/platform_internal.h"
 #include "platform/script.h"
 #include "platform/sound_card.h"
@@ -136,6 +137,8 @@ uint64_t now_ticks() {
 }
 }  // namespace
 
+uint64_t plat::machine_ticks() { return now_ticks(); }
+
 namespace {
 bool output_lost = false;
 }
@@ -187,6 +190,7 @@ const platform_options& platform_opts() { return options; }
 void platform_shutdown() {
   // No interrupt may run while the game's objects are destroyed.
   sound_card_shutdown();
+  cd_shutdown();
   if (!headless) {
     sdl_close_window();
     sdl_shutdown();

@@ -11,6 +11,8 @@ extern int mouse_x, mouse_y, mouse_buttons;  // driver units: x 0-639, y 0-199
 extern int mouse_dx, mouse_dy;               // motion since the last read
 
 void request_close();
+// The machine's clock in PIT ticks (virtual headless); a poll, as on the PC.
+uint64_t machine_ticks();
 // A headless output file could not be written: the run must not end with 0.
 void output_failed();
 
