@@ -159,7 +159,7 @@ TEST_F(rewrite_test, a_file_that_cannot_be_read_whole_is_not_rewritten) {
 
 TEST_F(rewrite_test, long_lines_zero_bytes_and_a_read_only_file_are_copied_byte_for_byte) {
   const std::string long_rem = "rem " + std::string(265, 'x');  // 269 characters
-  const std::string kept = long_rem + "\r\n" + std::string("\0sound irq 9\r\n", 15) + "rem after\n" +
+  const std::string kept = long_rem + "\r\n" + std::string("\0sound irq 9\r\n", 14) + "rem after\n" +
                            "rem z\0key KEY_UP 3\r\n" + "rem last";
   write_file("autoexec.cfg", kept + "\r\nkey KEY_FIRE 57\r\n");
   std::filesystem::permissions("autoexec.cfg", std::filesystem::perms::owner_read);
