@@ -10,6 +10,7 @@
 #include "render/frame.h"
 #include "render/hud.h"
 #include "shell/settings.h"
+#include "tanks/controls.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 #include "weapons/explosion.h"
@@ -22,7 +23,6 @@ char timed_out_name[NAME_CHARS + 1];
 
 // Pieces that other parts of the game own; each is called where its owner
 // answers once it exists.
-void stop_tank_sounds() {}
 void clear_hud_messages() {}
 void set_turn_seconds(int32_t) {}
 void hide_power_gauge() {}
