@@ -10,6 +10,7 @@
 #include "shell/shell.h"
 #include "land/land_commands.h"
 #include "render/view.h"
+#include "sound/cd.h"
 #include "sound/sound.h"
 #include "tanks/controls.h"
 #include "tanks/tank_commands.h"
@@ -176,7 +177,7 @@ const command_def command_table[] = {
     {22, "slide", cmd_slide},
     {23, "alter_view", cmd_alter_view},
     {24, "key", key_cmd},
-    // 25 cd
+    {25, "cd", cd_cmd},
     {26, "give", give_cmd},
     {27, "wire_frame", wire_frame_cmd},
     {28, "ai", ai_cmd},

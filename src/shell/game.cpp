@@ -62,8 +62,14 @@ void start_up(int argc, char** argv) {
   clear_z_buffer();
   console.print("\t", 0);
 
+  if (settings.no_cd_audio == -1) exec_echo(&console, "cd open");
   exec_echo(&console, "exec autoexec.cfg");
   exec_echo(&console, "yscale 5");
+  if (settings.no_cd_audio == -1) {  // "cd open" switches CD audio off when it finds no drive
+    exec_echo(&console, "cd stop");
+    exec_echo(&console, "cd reset");
+    exec_echo(&console, "cd loop rand");
+  }
   load_frame_pictures();
 
   console.print("\tReseting mouse...", 0);
@@ -81,11 +87,13 @@ void start_up(int argc, char** argv) {
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);
+  forget_console_errors();  // a fatal error later is explained by its own lines
 }
 
 bool run_frame() {
   if (settings.quit_request == 1) quit_state = 2;  // the window was closed
   if (quit_state != 0) return false;
+  forget_console_errors();
 
   if (key_down[CONSOLE_KEY]) {
     key_down[CONSOLE_KEY] = 0;
@@ -131,6 +139,7 @@ bool run_frame() {
 void run_game() {
   while (run_frame()) {
   }
+  exec_echo(&console, "cd close");
   std::memset(graphics_screen(), 0, SCREEN_BYTES);
   fatal_exit("Normal Termination\n", 0);
 }
