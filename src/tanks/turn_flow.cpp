@@ -10,6 +10,7 @@
 #include "render/frame.h"
 #include "render/hud.h"
 #include "shell/settings.h"
+#include "tanks/controls.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 #include "weapons/explosion.h"
@@ -19,14 +20,6 @@ namespace {
 // The name of the tank whose time ran out, taken when it happened: by the
 // change of turn the list may hold someone else at that index.
 char timed_out_name[NAME_CHARS + 1];
-
-// Pieces that other parts of the game own; each is called where its owner
-// answers once it exists.
-void stop_tank_sounds() {}
-void clear_hud_messages() {}
-void set_turn_seconds(int32_t) {}
-void hide_power_gauge() {}
-void show_turn_hud() {}
 
 // The wreck's delayed blast, followed by the camera: it throws the tank's
 // parts (and hat) and can hurt its neighbours.
@@ -107,7 +100,7 @@ void reset_turn() {
   turn_state.time_left = TURN_TIME;
   turn_state.timer_running = 1;
   stop_tank_sounds();
-  hide_power_gauge();
+  hud.power_gauge = 0;
 }
 
 int32_t team_slot(int32_t team) { return std::clamp<int32_t>(team, 0, NUM_TEAMS - 1); }
@@ -224,12 +217,12 @@ void turn_flow() {
       std::strncpy(timed_out_name, t ? t->name : "", NAME_CHARS);
       timed_out_name[NAME_CHARS] = '\0';
     }
-    set_turn_seconds(static_cast<int32_t>(turn_state.time_left / 20));
+    hud.turn_seconds = static_cast<int32_t>(turn_state.time_left / 20);
   }
   if (!turn_state.turn_over || objects_active()) return;
 
   if (settle_damage() == 1) return;  // its explosion settles first
-  clear_hud_messages();
+  hud.msg_count = 0;
   const int result = next_turn();
   if (tank_list.count == 0) return;
   if (result == -1) {
@@ -244,5 +237,6 @@ void turn_flow() {
   }
   hud_message((std::string("It's ") + tank_list.tanks[tank_list.current].name + "'s turn").c_str(), 0);
   reset_turn();
-  show_turn_hud();
+  hud.hud_weapon = 0;
+  hud.show_status = HUD_STATUS_SHOWN;
 }
