@@ -10,6 +10,7 @@
 #include "render/frame.h"
 #include "render/hud.h"
 #include "shell/settings.h"
+#include "tanks/controls.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 #include "weapons/explosion.h"
@@ -19,10 +20,6 @@ namespace {
 // The name of the tank whose time ran out, taken when it happened: by the
 // change of turn the list may hold someone else at that index.
 char timed_out_name[NAME_CHARS + 1];
-
-// Pieces that other parts of the game own; each is called where its owner
-// answers once it exists.
-void stop_tank_sounds() {}
 
 // The wreck's delayed blast, followed by the camera: it throws the tank's
 // parts (and hat) and can hurt its neighbours.
