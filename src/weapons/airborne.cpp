@@ -433,12 +433,13 @@ int da_bomb::roll_step() {
   const fixed ox = x, oz = z, oy = y;
   ground_move(x, z, heading, roll_speed);
   y = add_saturated(land.ground_height(x, z), object_table[OBJ_DABOMB].height / 4);
-  // A tank in its way sets it off next frame; trees do not.
+  // A tank in its way sets it off next frame; trees do not. Touching it
+  // again in that frame must not put the fuse back.
   const fixed up = cells_up(1);
   fixed px = ox, py = add_saturated(oy, up), pz = oz;
   const fixed rest = y;
   y = add_saturated(y, up);
-  if (hit_test(*this, px, py, pz) == HIT_TANK) timer = 1;
+  if (hit_test(*this, px, py, pz) == HIT_TANK) timer = std::min(timer, 1);
   y = rest;
   pitch = static_cast<float>(std::atan2((ahead - behind) / 65536.0, 2.0 * yscale));
   roll = static_cast<float>(std::atan2(side / 65536.0, 2.0 * yscale));
