@@ -51,5 +51,3 @@ namespace {
 }  // namespace
 
 void fatal_exit(const char* message, int code) { leave(message, code, code != 0); }
-
-void exit_with_message(const char* message, int code) { leave(message, code, false); }

@@ -43,7 +43,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   write_file(dir / "s.txt",
              "wait 5\n"
              "tap Grave\n"
-             "wait 60\n"
              "type verbose\n"
              "tap Enter\n"
              "type speed 0.01\n"
@@ -54,7 +53,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "wait 6\n"
              "snapshot b.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type reset 127\n"
              "tap Enter\n"
              "tap Esc\n"
