@@ -348,7 +348,31 @@ TEST(Samples, RiffWithOnlyFormatThenDataIn8BitMonoAt11000) {
         EXPECT_EQ(u32(f, 40), f.size() - 44);
         auto s = wav_samples(file);
         auto [lo, hi] = std::minmax_element(s.begin(), s.end());
-        EXPECT_GT(*hi - *lo, 100) << "audible";
+        EXPECT_GT(*hi - *lo, 50) << "audible";
+    }
+}
+
+// The mixer adds voices at full level and clips, so every sample leaves
+// headroom, most of all the two fired every second frame; and a sound that
+// does not run on into a loop fades out instead of being cut off.
+TEST(Samples, LeaveHeadroomAndEndInSilence) {
+    const std::set<std::string> rapid = {"flame1.wav", "laser.wav"};
+    const std::set<std::string> runs_on = {"engine.wav",   "turret21.wav", "turret22.wav", "turret1.wav",
+                                           "turret2.wav",  "cricket.wav",  "alarm.wav",    "flames.wav",
+                                           "airplane.wav", "beat2.wav"};
+    for (const char* file : sample_files) {
+        SCOPED_TRACE(file);
+        auto s = wav_samples(file);
+        int peak = 0;
+        for (int v : s) peak = std::max(peak, std::abs(v - 128));
+        EXPECT_LE(peak, rapid.count(file) ? 38 : 79) << "of 127";
+        if (rapid.count(file)) {
+            EXPECT_LE(s.size(), 1760u) << "at most 0.16 s";
+        }
+        if (runs_on.count(file)) continue;
+        int end = 0;  // the last 3 ms
+        for (size_t i = s.size() - 33; i < s.size(); ++i) end = std::max(end, std::abs(s[i] - 128));
+        EXPECT_LE(end, 3) << "cut off";
     }
 }
 
