@@ -415,9 +415,10 @@ TEST(Texts, NameListHasEnoughShortDistinctNames) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
-TEST(Texts, AutoexecSetsUpTheVirtualCardViewVolumesAndKeys) {
+TEST(Texts, AutoexecSetsUpTheVirtualCardSpeedViewVolumesAndKeys) {
     const std::vector<std::string> expected = {
         "sound irq 5", "sound dma 1", "sound addr 220", "sound type \"SB 16\"", "sound init",
+        "rem The game's clocks count 20 frames a second at speed 1; the display runs at 70 Hz.", "speed 3.5",
         "set_view_size 128", "sound set_master_volume 20", "cd volume 255",
         "key KEY_UP 80", "key KEY_DOWN 72", "key KEY_LEFT 75", "key KEY_RIGHT 77", "key KEY_FORWARD 30",
         "key KEY_BACKWARD 44", "key KEY_FIRE 57", "key KEY_WEAP_SEL 28", "key KEY_VIEW 47",
