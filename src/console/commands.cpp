@@ -12,6 +12,7 @@
 #include "render/view.h"
 #include "sound/cd.h"
 #include "sound/sound.h"
+#include "tanks/controls.h"
 #include "tanks/tank_commands.h"
 #include "tanks/turn_commands.h"
 
@@ -165,7 +166,7 @@ const command_def command_table[] = {
     {11, "bomb_view", bomb_view_cmd},
     {12, "clouds", cmd_clouds},
     {13, "cow_mode", cow_mode_cmd},
-    // 14 next_weap
+    {14, "next_weap", next_weap_cmd},
     {15, "sound", sound_cmd},
     {16, "reset", reset_cmd},
     {17, "exec", cmd_exec},

@@ -62,6 +62,10 @@ void keyboard_install();
 void keyboard_remove();
 void keyboard_byte(uint8_t byte);  // one byte as the keyboard sends it
 void pump_events();                // deliver pending input (and advance virtual time)
+// A loop that reads key_down calls this once a pass, after its last look at
+// the keys and before it waits: a scripted tap is let go only after such a
+// pass has run with the key down, so no loop misses it.
+void keys_seen();
 
 // Mouse driver: functions 0, 1, 2, 3, 11, 26. Returns the driver's status word.
 int mouse_call(int function, int* a, int* b, int* c);
@@ -75,5 +79,16 @@ std::string calendar_time_text();  // 25 characters ending in a newline
 // text attribute's foreground (7 = normal grey, 14 = yellow).
 void text_out(const char* text, int colour = 7);
 
-// Writes the visible screen (palette applied) as a 320x200 PNG. 1 or -1.
+// The text screen shown in the terminal (the setup program): 1, or -1 when
+// standard input or output is not a terminal. Closing gives the terminal
+// back; text_out closes it first, so exit messages are seen.
+int terminal_open();
+void terminal_close();
+// Writes the text screen as text: 25 lines of characters, an empty line, then
+// 25 lines of 80 attributes in hexadecimal. 1 or -1. Scripts' "snapshot
+// FILE.txt" writes this.
+int snapshot_text(const std::string& path);
+
+// Writes the visible screen (palette applied) as a 320x200 PNG. 1, or -1
+// with errno telling why.
 int snapshot_png(const std::string& path);

@@ -21,7 +21,6 @@ TEST(hud_e2e, status_block_weapon_line_and_a_message_over_the_view) {
   tf_test::write_file(dir / "s.txt",
                       "wait 20\n"
                       "tap Grave\n"
-                      "wait 60\n"
                       "type cow_mode\n"
                       "tap Enter\n"
                       "tap Esc\n"

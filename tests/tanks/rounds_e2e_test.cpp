@@ -44,7 +44,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   write_file(dir / "s.txt",
              "wait 5\n"
              "tap Grave\n"
-             "wait 60\n"
              "type verbose\n"
              "tap Enter\n"
              "type speed 0.01\n"
@@ -55,7 +54,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "wait 6\n"
              "snapshot b.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type speed 1\n"  // so that the HUD's messages stay 200 frames
              "tap Enter\n"
              "type next_tank\n"
@@ -64,7 +62,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "wait 100\n"  // the console fades out, then the turn changes
              "snapshot c.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type reset 127\n"
              "tap Enter\n"
              "type speed 0.01\n"
