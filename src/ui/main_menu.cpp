@@ -127,7 +127,7 @@ void draw_option_line(int y, int knob, const char* value) {
 
 int menu_cmd(console_type* con, const char*) {
   if (!menu_ready) {
-    con->print("\tThe menu opens once start-up has made the first world", 1);
+    con->print("\tThe menu opens after start-up", 1);
     return 1;
   }
   main_menu();
