@@ -10,7 +10,9 @@
 #include "shell/shell.h"
 #include "land/land_commands.h"
 #include "render/view.h"
+#include "sound/cd.h"
 #include "sound/sound.h"
+#include "tanks/controls.h"
 #include "tanks/tank_commands.h"
 #include "tanks/turn_commands.h"
 #include "ui/main_menu.h"
@@ -165,7 +167,7 @@ const command_def command_table[] = {
     {11, "bomb_view", bomb_view_cmd},
     {12, "clouds", cmd_clouds},
     {13, "cow_mode", cow_mode_cmd},
-    // 14 next_weap
+    {14, "next_weap", next_weap_cmd},
     {15, "sound", sound_cmd},
     {16, "reset", reset_cmd},
     {17, "exec", cmd_exec},
@@ -176,7 +178,7 @@ const command_def command_table[] = {
     {22, "slide", cmd_slide},
     {23, "alter_view", cmd_alter_view},
     {24, "key", key_cmd},
-    // 25 cd
+    {25, "cd", cd_cmd},
     {26, "give", give_cmd},
     {27, "wire_frame", wire_frame_cmd},
     {28, "ai", ai_cmd},

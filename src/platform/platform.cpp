@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/cd_drive.h"
 #include "platform/platform_internal.h"
 #include "platform/script.h"
 #include "platform/sound_card.h"
@@ -78,8 +79,10 @@ void run_script_step() {
         break;
       case script_op::BUTTON: mouse_buttons = op.a; break;
       case script_op::SNAPSHOT:
-        if (snapshot_png(op.path) != 1)
+        if (snapshot_png(op.path) != 1) {
           std::fprintf(stderr, "tankfall: could not write snapshot %s\n", op.path.c_str());
+          output_failed();
+        }
         break;
       case script_op::QUIT: request_close(); break;
     }
@@ -137,6 +140,18 @@ uint64_t now_ticks() {
 }
 }  // namespace
 
+uint64_t plat::machine_ticks() { return now_ticks(); }
+
+namespace {
+bool output_lost = false;
+}
+
+void plat::output_failed() {
+  if (headless) output_lost = true;
+}
+
+int platform_exit_status(int code) { return code == 0 && output_lost ? OUTPUT_FAILED_STATUS : code; }
+
 void plat::request_close() {
   if (close_sent) return;
   close_sent = true;
@@ -178,6 +193,7 @@ const platform_options& platform_opts() { return options; }
 void platform_shutdown() {
   // No interrupt may run while the game's objects are destroyed.
   sound_card_shutdown();
+  cd_shutdown();
   if (!headless) {
     sdl_close_window();
     sdl_shutdown();
@@ -198,6 +214,7 @@ int enable_screen_access() {
                    "Tankfall needs a display to open its window, and none could be opened (%s).\n"
                    "To run without one: tankfall --headless [--script FILE]\n",
                    err);
+      errno = 0;  // the reason is above; what the display probe left in errno is not one
       return -1;
     }
     // The window opens here, so a display that cannot show one is reported
@@ -205,8 +222,10 @@ int enable_screen_access() {
     window_open = sdl_open_window();
     if (!window_open) {
       std::fprintf(stdout,
-                   "Tankfall could not open its window.\n"
-                   "To run without one: tankfall --headless [--script FILE]\n");
+                   "Tankfall could not open its window (%s).\n"
+                   "To run without one: tankfall --headless [--script FILE]\n",
+                   sdl_error_text());
+      errno = 0;
       return -1;
     }
   }

@@ -32,6 +32,10 @@ const platform_options& platform_opts();
 void set_retrace_hook(void (*hook)(uint64_t ticks));
 // Closes the window and the audio device; safe to call more than once.
 void platform_shutdown();
+// The status the process ends with: `code`, or OUTPUT_FAILED_STATUS when a
+// headless run ends well but could not write a snapshot or its --audio-out file.
+int platform_exit_status(int code);
+inline constexpr int OUTPUT_FAILED_STATUS = 4;
 
 // Called when the user closes the window or the script ends.
 void set_close_handler(void (*handler)());

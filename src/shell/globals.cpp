@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
+#include "weapons/object_list.h"
 
 console_type console;
 sound_type sound;
@@ -15,7 +16,7 @@ sound_type sound;
 // defined below it, the wire models first, each table last element first.
 object_type object_table[NUM_OBJECTS];
 wire_object_type wire_object_table[NUM_WIRE_OBJECTS];
-// (the object list comes here)
+object_list_type object_list;
 land_type land;
 tank_list_type tank_list;
 team_type teams[NUM_TEAMS];

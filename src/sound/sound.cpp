@@ -147,6 +147,12 @@ int sound_type::set_sample_callback(int id, void (*callback)()) {
   return 1;
 }
 
+int sound_type::stop_sample(int id) {
+  if (installed != 1 || !valid_id(id)) return -1;
+  snd_stop(played[id]);
+  return 1;
+}
+
 int sound_type::set_master_volume(int level) {
   if (level < 1) level = 1;
   if (level > 30) level = 30;

@@ -65,6 +65,8 @@ struct sound_type {
   int queue_sample(int id);
   int set_sample_volume(int id, int left, int right);
   int set_sample_callback(int id, void (*callback)());
+  // Ends the sample wherever it plays or waits; its end callback does not run.
+  int stop_sample(int id);
   int set_master_volume(int level);
 };
 

@@ -10,22 +10,22 @@
 #include "render/frame.h"
 #include "render/hud.h"
 #include "shell/settings.h"
+#include "tanks/controls.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
+#include "weapons/explosion.h"
+#include "weapons/object_list.h"
 
 namespace {
 // The name of the tank whose time ran out, taken when it happened: by the
 // change of turn the list may hold someone else at that index.
 char timed_out_name[NAME_CHARS + 1];
 
-// Pieces that other parts of the game own; each is called where its owner
-// answers once it exists.
-void spawn_death_explosion(const tank_type&) {}
-void stop_tank_sounds() {}
-void clear_hud_messages() {}
-void set_turn_seconds(int32_t) {}
-void hide_power_gauge() {}
-void show_turn_hud() {}
+// The wreck's delayed blast, followed by the camera: it throws the tank's
+// parts (and hat) and can hurt its neighbours.
+void spawn_death_explosion(const tank_type& t) {
+  spawn_explosion(t.x, land.ground_height(t.x, t.z), t.z, 4, 1, speed_frames(25), 4, 30, true, t.mexican == 1);
+}
 
 int32_t saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -92,7 +92,7 @@ void living_teams(bool alive[NUM_TEAMS]) {
 
 }  // namespace
 
-bool objects_active() { return false; }
+bool objects_active() { return !object_list.empty(); }
 
 void reset_turn() {
   turn_state.turn_over = 0;
@@ -100,7 +100,7 @@ void reset_turn() {
   turn_state.time_left = TURN_TIME;
   turn_state.timer_running = 1;
   stop_tank_sounds();
-  hide_power_gauge();
+  hud.power_gauge = 0;
 }
 
 int32_t team_slot(int32_t team) { return std::clamp<int32_t>(team, 0, NUM_TEAMS - 1); }
@@ -185,7 +185,7 @@ int next_turn() {
 
 void new_round() {
   land.generate_land();
-  // (the object list is cleared here once it exists)
+  object_list.list_clear();
   tank_list.reset_tanks();
   tank_list.shuffle_tanks();
   tank_list.place_tanks();
@@ -217,12 +217,12 @@ void turn_flow() {
       std::strncpy(timed_out_name, t ? t->name : "", NAME_CHARS);
       timed_out_name[NAME_CHARS] = '\0';
     }
-    set_turn_seconds(static_cast<int32_t>(turn_state.time_left / 20));
+    hud.turn_seconds = static_cast<int32_t>(turn_state.time_left / 20);
   }
   if (!turn_state.turn_over || objects_active()) return;
 
   if (settle_damage() == 1) return;  // its explosion settles first
-  clear_hud_messages();
+  hud.msg_count = 0;
   const int result = next_turn();
   if (tank_list.count == 0) return;
   if (result == -1) {
@@ -237,5 +237,6 @@ void turn_flow() {
   }
   hud_message((std::string("It's ") + tank_list.tanks[tank_list.current].name + "'s turn").c_str(), 0);
   reset_turn();
-  show_turn_hud();
+  hud.hud_weapon = 0;
+  hud.show_status = HUD_STATUS_SHOWN;
 }

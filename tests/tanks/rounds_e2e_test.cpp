@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hud_text.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
 #include "support/start_game.h"
@@ -60,7 +61,18 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "snapshot b.png\n"
              "tap Grave\n"
              "wait 60\n"
+             "type speed 1\n"  // so that the HUD's messages stay 200 frames
+             "tap Enter\n"
+             "type next_tank\n"
+             "tap Enter\n"
+             "tap Esc\n"
+             "wait 100\n"  // the console fades out, then the turn changes
+             "snapshot c.png\n"
+             "tap Grave\n"
+             "wait 60\n"
              "type reset 127\n"
+             "tap Enter\n"
+             "type speed 0.01\n"
              "tap Enter\n"
              "tap Esc\n"
              "wait 1250\n");
@@ -81,6 +93,10 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
 
   // Six frames apart lies a round's end: another landscape, another place.
   EXPECT_GT(differing(dir / "a.png", dir / "b.png"), 320 * 200 / 4);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> shown = tf_test::read_png_rgb((dir / "c.png").string(), w, h);
+  ASSERT_EQ(w * h, 320 * 200);
+  EXPECT_TRUE(tf_test::shows_text8(shown, 0, 0, "It's yabba's turn")) << "the HUD's first line after next_tank";
   std::filesystem::remove_all(dir);
 }
 }  // namespace

@@ -9,9 +9,11 @@
 #include "console/commands.h"
 #include "console/console_test_util.h"
 #include "core/random.h"
+#include "render/hud.h"
 #include "shell/settings.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
+#include "weapons/object_list.h"
 
 namespace {
 // A few tanks on chosen teams, named by their place in the list ("t0" ..),
@@ -29,8 +31,10 @@ class turn_test : public ::testing::Test {
     for (int32_t& last : team_last_tank) last = 0;
     turn_state = turn_state_type{};
     reset_turn();
+    object_list.list_clear();
   }
   void TearDown() override {
+    object_list.list_clear();
     console.verbose = -1;
     speed = 1.0f;
     tank_list.alloc_tanks(0);
@@ -50,10 +54,14 @@ class turn_test : public ::testing::Test {
     f();
     return rows_since(console, first);
   }
-  // Frames of the turn flow until the turn has changed (at most `limit`).
+  // A death's explosion and all it threw have played out.
+  static void explosions_over() { object_list.list_clear(); }
+  // Frames of the turn flow until the turn has changed (at most `limit`),
+  // each death's explosion over by the next frame.
   int frames_until_next_turn(int limit) {
     for (int n = 1; n <= limit; n++) {
       const bool over = turn_state.turn_over;
+      explosions_over();
       turn_flow();
       if (over && !turn_state.turn_over) return n;
     }
@@ -112,9 +120,12 @@ TEST_F(turn_test, two_deaths_from_one_shot_are_settled_one_at_a_time) {
   tank(1).pending_damage = 200;
   tank(2).pending_damage = 150;
   speed = 2.0f;
+  hud.msg_count = 0;
   EXPECT_EQ(settle_damage(), 1);
   EXPECT_EQ(tank(1).health, 0);
   EXPECT_EQ(tank(1).wreck_timer, 50);
+  ASSERT_EQ(hud.msg_count, 1);
+  EXPECT_EQ(hud.msg_text[0][0], 't' + 128) << "a death is highlighted";
   EXPECT_EQ(tank(2).health, 100) << "the second waits for the first's explosion";
   EXPECT_EQ(tank(2).pending_damage, 150);
   tank(2).pending_damage += 30;  // the first one's delayed blast
@@ -136,9 +147,14 @@ TEST_F(turn_test, deaths_from_one_shot_wait_a_frame_each_before_the_turn_changes
   EXPECT_EQ(tank(1).health, 0);
   EXPECT_EQ(tank(2).health, 100);
   EXPECT_EQ(turn_state.turn_over, 1);
+  ASSERT_EQ(object_list.count, 1) << "the first death's explosion";
+  turn_flow();
+  EXPECT_EQ(tank(2).health, 100) << "which is still in the list";
+  explosions_over();
   turn_flow();
   EXPECT_EQ(tank(2).health, 0);
   EXPECT_EQ(turn_state.turn_over, 1);
+  explosions_over();
   turn_flow();
   EXPECT_EQ(turn_state.turn_over, 0);
   EXPECT_EQ(team_slot(tank(tank_list.current).team), 2) << "one team of the two left";
@@ -227,10 +243,27 @@ TEST_F(turn_test, a_turn_change_leaves_nothing_of_the_shot) {
   EXPECT_EQ(t.guard_hit_count, 0);
 }
 
+TEST_F(turn_test, a_new_game_starts_a_fresh_turn) {
+  make_tanks({0, 1});
+  end_turn();
+  turn_state.time_left = 3;
+  turn_state.round = 7;
+  EXPECT_EQ(run_line(con, "reset 3"), rows{"  Game reseting with 3 tanks"});
+  EXPECT_EQ(turn_state.turn_over, 0);
+  EXPECT_EQ(turn_state.controls_on, 1);
+  EXPECT_EQ(turn_state.timer_running, 1);
+  EXPECT_EQ(turn_state.time_left, 600);
+  EXPECT_EQ(turn_state.round, 0);
+  EXPECT_EQ(tank_list.current, 0);
+}
+
 TEST_F(turn_test, the_clock_runs_out_and_the_next_tank_gets_the_turn) {
   make_tanks({0, 1, 1});
   speed = 2.0f;
-  for (int n = 0; n < 1199; n++) turn_flow();
+  turn_flow();
+  EXPECT_EQ(hud.turn_seconds, 29) << "599.5 frames left";
+  for (int n = 1; n < 1199; n++) turn_flow();
+  EXPECT_EQ(hud.turn_seconds, 0);
   EXPECT_EQ(turn_state.turn_over, 0);
   EXPECT_EQ(turn_state.time_left, 0.5f) << "600 frames times the speed";
   tank(2).pending_damage = 200;  // something the driving knocked over, say
@@ -239,7 +272,12 @@ TEST_F(turn_test, the_clock_runs_out_and_the_next_tank_gets_the_turn) {
   EXPECT_EQ(turn_state.turn_over, 1) << "the death's explosion goes first";
   EXPECT_EQ(turn_state.controls_on, 0) << "a time-out takes the controls away";
   tank_set_name(tank(0), "renamed");  // the name was taken when time ran out
+  hud_message("an old line", 0);
+  hud.hud_weapon = -1;  // as a launch leaves them
+  hud.show_status = HUD_STATUS_HIDDEN;
+  hud.power_gauge = 0.5f;
   console.verbose = 1;
+  explosions_over();
   const rows said = printed([] { turn_flow(); });
   EXPECT_EQ(said, (rows{"  renamed shot his team and lost $0", "  renamed got $0", "  Current tank num = 1",
                         "  You ran out of time", "  t0 ran out of time", "  It's t1's turn"}));
@@ -248,6 +286,12 @@ TEST_F(turn_test, the_clock_runs_out_and_the_next_tank_gets_the_turn) {
   EXPECT_EQ(turn_state.controls_on, 1);
   EXPECT_EQ(turn_state.timer_running, 1);
   EXPECT_EQ(turn_state.time_left, 600);
+  ASSERT_EQ(hud.msg_count, 2) << "the list starts again at the change of turn";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hud.msg_text[0]), 19), "You ran out of time");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hud.msg_text[1]), 14), "It's t1's turn");
+  EXPECT_EQ(hud.hud_weapon, 0);
+  EXPECT_EQ(hud.show_status, HUD_STATUS_SHOWN);
+  EXPECT_EQ(hud.power_gauge, 0);
 }
 
 TEST_F(turn_test, the_fire_key_holds_the_turn) {
