@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build game run test test-fast test-asan fuzz bench clean
+.PHONY: all deps build game run setup test test-fast test-asan fuzz bench clean
 
 all: build
 
@@ -28,6 +28,11 @@ run: game
 	@dir=$$(./scripts/player-folder $(BUILD)/data) && \
 	  echo "Your files (autoexec.cfg, errors.txt, screenshots) are in $$dir" && \
 	  exec "$(BUILD)/tankfall" --data "$$dir" $(ARGS)
+
+# The setup program edits the same autoexec.cfg, in the player's folder.
+setup: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target tankfall-setup tankfall-data
+	@dir=$$(./scripts/player-folder $(BUILD)/data) && exec "$(BUILD)/tankfall-setup" --data "$$dir" $(ARGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j4

@@ -79,7 +79,8 @@ void run_script_step() {
         break;
       case script_op::BUTTON: mouse_buttons = op.a; break;
       case script_op::SNAPSHOT:
-        if (snapshot_png(op.path) != 1) {
+        if ((op.path.size() > 4 && op.path.compare(op.path.size() - 4, 4, ".txt") == 0 ? snapshot_text(op.path)
+                                                                                       : snapshot_png(op.path)) != 1) {
           std::fprintf(stderr, "tankfall: could not write snapshot %s\n", op.path.c_str());
           output_failed();
         }
@@ -112,6 +113,7 @@ void pass_time(uint64_t now) {
   } else {
     sdl_pump();
     if (window_open) sdl_refresh();
+    terminal_pump();
   }
 }
 
@@ -393,6 +395,7 @@ std::string calendar_time_text() {
 }
 
 void text_out(const char* text, int colour) {
+  terminal_close();
   static const int ansi[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   const bool tty = isatty(STDOUT_FILENO);
   if (tty && colour != 7) std::printf("\x1b[%dm", ansi[colour & 15]);

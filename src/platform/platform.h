@@ -78,5 +78,15 @@ std::string calendar_time_text();  // 25 characters ending in a newline
 // text attribute's foreground (7 = normal grey, 14 = yellow).
 void text_out(const char* text, int colour = 7);
 
+// The text screen shown in the terminal (the setup program): 1, or -1 when
+// standard input or output is not a terminal. Closing gives the terminal
+// back; text_out closes it first, so exit messages are seen.
+int terminal_open();
+void terminal_close();
+// Writes the text screen as text: 25 lines of characters, an empty line, then
+// 25 lines of 80 attributes in hexadecimal. 1 or -1. Scripts' "snapshot
+// FILE.txt" writes this.
+int snapshot_text(const std::string& path);
+
 // Writes the visible screen (palette applied) as a 320x200 PNG. 1 or -1.
 int snapshot_png(const std::string& path);

@@ -16,6 +16,9 @@ uint64_t machine_ticks();
 // A headless output file could not be written: the run must not end with 0.
 void output_failed();
 
+// The terminal front end: input, key releases and the text screen's changes.
+void terminal_pump();
+
 // SDL backend.
 bool sdl_init_video(char* error, int error_size);
 bool sdl_open_window();

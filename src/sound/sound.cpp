@@ -39,6 +39,8 @@ void free_samples(sample_type** loaded, sample_type** played) {
 }
 }  // namespace
 
+const char* sound_model_name(int dsp_version) { return dsp_model(dsp_version); }
+
 sound_type::sound_type()
     : installed(-1), stereo_reverse(-1), port(-1), irq(-1), dma(-1), master_volume(20), loaded{}, played{} {}
 

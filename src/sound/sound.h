@@ -72,6 +72,9 @@ struct sound_type {
 
 extern sound_type sound;
 
+// The card's model as the game names it from its DSP version ("16", "Pro", ...).
+const char* sound_model_name(int dsp_version);
+
 struct console_type;
 // The console's `sound` command.
 int sound_cmd(console_type* con, const char* line);
