@@ -132,8 +132,8 @@ bool run_frame() {
     if (key_down[SCREENSHOT_KEY]) save_screenshot("tfall_");
     if (key_down[MOVIE_KEY]) movie_frames_left = settings.movie_len;
     if (movie_frames_left != 0) {
-      save_movie_frame("movie");
-      movie_frames_left--;
+      // A frame that cannot be written ends the burst, not the game.
+      movie_frames_left = save_movie_frame("movie") == 1 ? movie_frames_left - 1 : 0;
     }
   }
 
@@ -151,6 +151,7 @@ bool run_frame() {
   hud_barrel_request = 0;
   pod_sight_request = 0;
   cycle_water();
+  keys_seen();
   present_frame();
   clear_frame();
   frame_count++;

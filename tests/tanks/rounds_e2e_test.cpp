@@ -47,7 +47,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              tf_test::start_game_keys() +
              "wait 5\n"
              "tap Grave\n"
-             "wait 60\n"
              "type verbose\n"
              "tap Enter\n"
              "type reset 2\n"
@@ -60,7 +59,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "wait 6\n"
              "snapshot b.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type speed 1\n"  // so that the HUD's messages stay 200 frames
              "tap Enter\n"
              "type next_tank\n"
@@ -69,7 +67,6 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "wait 100\n"  // the console fades out, then the turn changes
              "snapshot c.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type reset 127\n"
              "tap Enter\n"
              "type speed 0.01\n"
