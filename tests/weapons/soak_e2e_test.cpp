@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/run_game.h"
+#include "support/start_game.h"
 #include "weapons/weapons.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST_P(soak_e2e, every_weapon_fired_from_the_keys_ends_its_turn) {
   const std::filesystem::path dir = tf_test::make_temp_dir("weapons-soak");
   std::filesystem::copy(TF_DATA_DIR, dir / "data");
   // A small view keeps the frames cheap; the shots do not depend on it.
-  std::string s = "wait 20\ntap Grave\nwait 60\n";
+  std::string s = tf_test::start_game_keys() + "wait 20\ntap Grave\nwait 60\n";
   for (const std::string& line : {std::string("speed ") + std::to_string(speed), std::string("give all hoot"),
                                   std::string("set_view_size 16")})
     s += "type " + line + "\ntap Enter\n";
