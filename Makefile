@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-asan fuzz bench clean
+.PHONY: all deps build game run setup test test-fast test-asan fuzz bench clean
 
 all: build
 
@@ -18,8 +18,21 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-run: build
-	cd $(BUILD)/data && ../tankfall $(ARGS)
+# Only what playing needs: the test programs are built by the test targets.
+game: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target tankfall tankfall-data
+
+# The game starts in the player's own folder (scripts/player-folder), which
+# the build data is linked into; paths in ARGS are relative to here.
+run: game
+	@dir=$$(./scripts/player-folder $(BUILD)/data) && \
+	  echo "Your files (autoexec.cfg, errors.txt, screenshots) are in $$dir" && \
+	  exec "$(BUILD)/tankfall" --data "$$dir" $(ARGS)
+
+# The setup program edits the same autoexec.cfg, in the player's folder.
+setup: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target tankfall-setup tankfall-data
+	@dir=$$(./scripts/player-folder $(BUILD)/data) && exec "$(BUILD)/tankfall-setup" --data "$$dir" $(ARGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j4

@@ -93,6 +93,8 @@ void make_pictures(Content& out);
 void make_models(Content& out);
 void make_sounds(Content& out);
 void make_texts(Content& out);
+// The music disc: a data track and the pieces, in "cd/".
+void make_music(Content& out);
 // Pictures of every model and of the assembled tank (needs the models and textures).
 void make_model_previews(Content& out);
 

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     } else {
         content::make_sounds(c);
         content::make_texts(c);
+        content::make_music(c);
     }
 
     int failed = 0;
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
         std::printf("%zu preview pictures in %s\n", c.previews.size(), dir.c_str());
     } else {
         for (const auto& f : c.files)
-            if (!content::write_file((dir / f.name).string(), f.bytes)) {
+            if (!(std::filesystem::create_directories((dir / f.name).parent_path(), ec), true) ||
+                !content::write_file((dir / f.name).string(), f.bytes)) {
                 std::fprintf(stderr, "cannot write %s\n", f.name.c_str());
                 ++failed;
             }

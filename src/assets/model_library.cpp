@@ -1,10 +1,14 @@
 // The fixed model library: file names, the start-up load
 // and the rescale on a change of yscale. The tables themselves are defined
 // in src/shell/globals.cpp, in the global construction order.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <string>
 
 #include "assets/models.h"
+#include "console/console.h"
 #include "shell/shell.h"
 
 const char* const object_file_names[NUM_OBJECTS] = {
@@ -17,13 +21,32 @@ const char* const object_file_names[NUM_OBJECTS] = {
 
 const char* const wire_object_file_names[NUM_WIRE_OBJECTS] = {"sphere4.wrp", "t-lsrpod.wrp"};
 
+namespace {
+// Without its first model the game was most likely started outside its data.
+void say_where_the_data_was_sought() {
+  char cwd[4096];
+  console.print((std::string("\tNo game data in ") + (getcwd(cwd, sizeof cwd) ? cwd : "this folder") +
+                 ": start the game with --data DIR (the folder of its data) or with make run")
+                    .c_str(),
+                1);
+}
+}  // namespace
+
 void load_models() {
-  for (int i = 0; i < NUM_OBJECTS; i++)
-    if (load_ply(&object_table[i], object_file_names[i]) != 1)
+  for (int i = 0; i < NUM_OBJECTS; i++) {
+    errno = 0;  // so that only this load's own system error is reported
+    if (load_ply(&object_table[i], object_file_names[i]) != 1) {
+      const int err = errno;
+      if (i == 0 && access(object_file_names[i], F_OK) != 0) say_where_the_data_was_sought();
+      errno = err;
       fatal_exit((std::string("Failed loading object: ") + object_file_names[i]).c_str(), -1);
-  for (int i = 0; i < NUM_WIRE_OBJECTS; i++)
+    }
+  }
+  for (int i = 0; i < NUM_WIRE_OBJECTS; i++) {
+    errno = 0;
     if (load_wrp(&wire_object_table[i], wire_object_file_names[i]) != 1)
       fatal_exit((std::string("Failed loading wire_object: ") + wire_object_file_names[i]).c_str(), -1);
+  }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "console/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,12 +10,15 @@
 #include "shell/shell.h"
 #include "land/land_commands.h"
 #include "render/view.h"
+#include "sound/cd.h"
 #include "sound/sound.h"
+#include "tanks/controls.h"
 #include "tanks/tank_commands.h"
 #include "tanks/turn_commands.h"
 #include "ui/intro.h"
 
 namespace {
+constexpr int MAX_BOUNCE_NUM = 100;
 
 int cmd_fps(console_type* con, const char* line) {
   char word[256];
@@ -78,7 +82,9 @@ int cmd_bounce_num(console_type* con, const char* line) {
   char word[256];
   if (get_arg(line, word, 1) == -1) return 1;
   const int count = decimal_value(word);
-  if (count >= 0) bounce_num = count;
+  // A resting piece touches the ground every frame, and the turn waits for
+  // it: the count is held to what a player could watch.
+  if (count >= 0) bounce_num = std::min(count, MAX_BOUNCE_NUM);
   con->print("\tMax debris bounce num set", 0);
   return 1;
 }
@@ -156,12 +162,12 @@ const command_def command_table[] = {
     {6, "view", view_cmd},
     {7, "yscale", yscale_cmd},
     {8, "retrace", cmd_retrace},
-    // 9 next_tank
+    {9, "next_tank", next_tank_cmd},
     {10, "walls", cmd_walls},
     {11, "bomb_view", bomb_view_cmd},
     {12, "clouds", cmd_clouds},
     {13, "cow_mode", cow_mode_cmd},
-    // 14 next_weap
+    {14, "next_weap", next_weap_cmd},
     {15, "sound", sound_cmd},
     {16, "reset", reset_cmd},
     {17, "exec", cmd_exec},
@@ -172,11 +178,11 @@ const command_def command_table[] = {
     {22, "slide", cmd_slide},
     {23, "alter_view", cmd_alter_view},
     {24, "key", key_cmd},
-    // 25 cd
+    {25, "cd", cd_cmd},
     {26, "give", give_cmd},
     {27, "wire_frame", wire_frame_cmd},
-    // 28 ai
-    // 29 ammo
+    {28, "ai", ai_cmd},
+    {29, "ammo", ammo_cmd},
     {30, "plane_view", cmd_plane_view},
     {31, "movie_len", cmd_movie_len},
     {32, "log", cmd_log},

@@ -62,6 +62,7 @@ console_type::~console_type() {
 
 int console_type::print(const char* str, int flag) {
   if (settings.log_file == 1) log_line(str);
+  note_console_text(str, flag, verbose == 1);
   if (at_bottom == -1) {
     top_row = text_len / CONSOLE_COLS - 23;
     at_bottom = 1;

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "console/line_file.h"
+#include "console/settings_file.h"
 
 const char* const key_action_names[NUM_KEYS] = {
     "KEY_UP",         "KEY_DOWN",        "KEY_LEFT",      "KEY_RIGHT",     "KEY_FORWARD",
@@ -53,38 +54,18 @@ int key_cmd(console_type* con, const char* line) {
 }
 
 int rewrite_autoexec(console_type* con, int view_size, int master_volume) {
-  line_file in;
-  if (!in.open_read("autoexec.cfg")) {
-    con->print("\tERROR opening autoexec.cfg", 1);
-    return -1;
+  std::vector<std::string> own = {"set_view_size " + std::to_string(view_size),
+                                  "sound set_master_volume " + std::to_string(master_volume),
+                                  "cd volume " + std::to_string(settings.cd_volume)};
+  for (int i = 0; i < NUM_KEYS; i++)
+    own.push_back(std::string("key ") + key_action_names[i] + " " + std::to_string(settings.key_bindings[i]));
+  switch (rewrite_settings_file("autoexec.cfg", "autoexec.tmp", is_own_line, own)) {
+    case rewrite_status::ok: return 1;
+    case rewrite_status::open_failed: con->print("\tERROR opening autoexec.cfg", 1); break;
+    case rewrite_status::read_failed: con->print("\tERROR reading autoexec.cfg", 1); break;
+    case rewrite_status::tmp_failed: con->print("\tERROR opening autoexec.tmp", 1); break;
+    case rewrite_status::write_failed: con->print("\tERROR writing autoexec.tmp", 1); break;
+    case rewrite_status::rename_failed: con->print("\tERROR renaming autoexec.tmp to autoexec.cfg", 1); break;
   }
-  line_file out;
-  if (!out.create("autoexec.tmp")) {
-    con->print("\tERROR opening autoexec.tmp", 1);
-    return -1;
-  }
-  bool written = true;
-  char line[MAX_FILE_LINE + 1];
-  while (in.read_line(line))
-    if (!is_own_line(line)) written = out.write_line(line) && written;
-
-  written = out.write_line(("set_view_size " + std::to_string(view_size)).c_str()) && written;
-  written = out.write_line(("sound set_master_volume " + std::to_string(master_volume)).c_str()) && written;
-  written = out.write_line(("cd volume " + std::to_string(settings.cd_volume)).c_str()) && written;
-  for (int i = 0; i < NUM_KEYS; i++) {
-    const std::string key_line =
-        std::string("key ") + key_action_names[i] + " " + std::to_string(settings.key_bindings[i]);
-    written = out.write_line(key_line.c_str()) && written;
-  }
-  in.close();
-  // A short write must not replace the old file with a truncated one.
-  if (!out.close() || !written) {
-    con->print("\tERROR writing autoexec.tmp", 1);
-    return -1;
-  }
-  if (std::rename("autoexec.tmp", "autoexec.cfg") != 0) {
-    con->print("\tERROR renaming autoexec.tmp to autoexec.cfg", 1);
-    return -1;
-  }
-  return 1;
+  return -1;
 }

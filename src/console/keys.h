@@ -11,8 +11,9 @@ extern const char* const key_action_names[NUM_KEYS];
 
 int key_cmd(console_type* con, const char* line);
 
-// Rewrites "autoexec.cfg" through "autoexec.tmp": keeps every line but the
-// game's own (key, set_view_size, sound set_master_volume, cd volume) and
-// appends those with the values given and in settings. 1, or -1 after a
-// failure, which is reported on the console.
+// Rewrites "autoexec.cfg" through "autoexec.tmp": keeps every physical line
+// but the game's own (key, set_view_size, sound set_master_volume, cd volume)
+// byte for byte and appends those with the values given and in settings. 1,
+// or -1 after a failure, which is reported on the console; the old file then
+// stays as it was and no "autoexec.tmp" is left.
 int rewrite_autoexec(console_type* con, int view_size, int master_volume);

@@ -218,7 +218,7 @@ fixed land_type::top_height(fixed x, fixed z) const {
   x = clamp_pos(x);
   z = clamp_pos(z);
   const uint8_t o = object[(x >> 16) + (z >> 16) * 256] & 0x7F;
-  return o == NO_OBJECT ? g : g + object_table[o].height;
+  return o >= NUM_OBJECTS ? g : g + object_table[o].height;
 }
 
 void land_type::set_camera(fixed x, fixed z, fixed y) {

@@ -66,6 +66,11 @@ struct land_type {
   fixed top_height(fixed x, fixed z) const;
   void set_camera(fixed x, fixed z, fixed y);
   void flatten_pad(int32_t cell);
+  // A blast of `radius` cells at (x, y, z): digs, scorches and floods the
+  // crater as the two modifiers allow (and resets them), throws the objects
+  // in reach as debris and adds damage to the living tanks within twice the
+  // radius. `direction` in radians, or -1 for none: close objects fly that way.
+  void blast_land(fixed x, fixed y, fixed z, int32_t radius, float damage, float direction);
   void update_camera_matrix() { camera.update_camera_matrix(); }
   // Draws the window around the eye into double_buffer and z_buffer, with
   // the objects standing on it.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/cd_drive.h"
 #include "platform/platform_internal.h"
 #include "platform/script.h"
 #include "platform/sound_card.h"
@@ -52,7 +53,10 @@ bool script_running = false;
 bool mouse_reset_done = false;
 int mouse_sens[3] = {50, 50, 50};
 
-uint64_t frame_start(uint64_t k) { return k * PIT_HZ / RETRACE_HZ; }
+// Rounded up, so that the start of frame k lies in frame k: a wait that
+// lands on it passes that one boundary, and the next wait's first look at
+// the clock does not pass it again.
+uint64_t frame_start(uint64_t k) { return (k * PIT_HZ + RETRACE_HZ - 1) / RETRACE_HZ; }
 uint64_t frame_of(uint64_t t) { return t * RETRACE_HZ / PIT_HZ; }
 
 void run_script_step() {
@@ -72,8 +76,11 @@ void run_script_step() {
         break;
       case script_op::BUTTON: mouse_buttons = op.a; break;
       case script_op::SNAPSHOT:
-        if (snapshot_png(op.path) != 1)
+        if ((op.path.size() > 4 && op.path.compare(op.path.size() - 4, 4, ".txt") == 0 ? snapshot_text(op.path)
+                                                                                       : snapshot_png(op.path)) != 1) {
           std::fprintf(stderr, "tankfall: could not write snapshot %s\n", op.path.c_str());
+          output_failed();
+        }
         break;
       case script_op::QUIT: request_close(); break;
     }
@@ -103,6 +110,7 @@ void pass_time(uint64_t now) {
   } else {
     sdl_pump();
     if (window_open) sdl_refresh();
+    terminal_pump();
   }
 }
 
@@ -130,6 +138,18 @@ uint64_t now_ticks() {
   return t;
 }
 }  // namespace
+
+uint64_t plat::machine_ticks() { return now_ticks(); }
+
+namespace {
+bool output_lost = false;
+}
+
+void plat::output_failed() {
+  if (headless) output_lost = true;
+}
+
+int platform_exit_status(int code) { return code == 0 && output_lost ? OUTPUT_FAILED_STATUS : code; }
 
 void plat::request_close() {
   if (close_sent) return;
@@ -172,6 +192,7 @@ const platform_options& platform_opts() { return options; }
 void platform_shutdown() {
   // No interrupt may run while the game's objects are destroyed.
   sound_card_shutdown();
+  cd_shutdown();
   if (!headless) {
     sdl_close_window();
     sdl_shutdown();
@@ -192,6 +213,7 @@ int enable_screen_access() {
                    "Tankfall needs a display to open its window, and none could be opened (%s).\n"
                    "To run without one: tankfall --headless [--script FILE]\n",
                    err);
+      errno = 0;  // the reason is above; what the display probe left in errno is not one
       return -1;
     }
     // The window opens here, so a display that cannot show one is reported
@@ -199,8 +221,10 @@ int enable_screen_access() {
     window_open = sdl_open_window();
     if (!window_open) {
       std::fprintf(stdout,
-                   "Tankfall could not open its window.\n"
-                   "To run without one: tankfall --headless [--script FILE]\n");
+                   "Tankfall could not open its window (%s).\n"
+                   "To run without one: tankfall --headless [--script FILE]\n",
+                   sdl_error_text());
+      errno = 0;
       return -1;
     }
   }
@@ -363,6 +387,7 @@ std::string calendar_time_text() {
 }
 
 void text_out(const char* text, int colour) {
+  terminal_close();
   static const int ansi[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   const bool tty = isatty(STDOUT_FILENO);
   if (tty && colour != 7) std::printf("\x1b[%dm", ansi[colour & 15]);

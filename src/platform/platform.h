@@ -32,6 +32,10 @@ const platform_options& platform_opts();
 void set_retrace_hook(void (*hook)(uint64_t ticks));
 // Closes the window and the audio device; safe to call more than once.
 void platform_shutdown();
+// The status the process ends with: `code`, or OUTPUT_FAILED_STATUS when a
+// headless run ends well but could not write a snapshot or its --audio-out file.
+int platform_exit_status(int code);
+inline constexpr int OUTPUT_FAILED_STATUS = 4;
 
 // Called when the user closes the window or the script ends.
 void set_close_handler(void (*handler)());
@@ -70,6 +74,16 @@ std::string calendar_time_text();  // 25 characters ending in a newline
 // Text output to the terminal (the text screen's stand-in). Colour is the
 // text attribute's foreground (7 = normal grey, 14 = yellow).
 void text_out(const char* text, int colour = 7);
+
+// The text screen shown in the terminal (the setup program): 1, or -1 when
+// standard input or output is not a terminal. Closing gives the terminal
+// back; text_out closes it first, so exit messages are seen.
+int terminal_open();
+void terminal_close();
+// Writes the text screen as text: 25 lines of characters, an empty line, then
+// 25 lines of 80 attributes in hexadecimal. 1 or -1. Scripts' "snapshot
+// FILE.txt" writes this.
+int snapshot_text(const std::string& path);
 
 // Writes the visible screen (palette applied) as a 320x200 PNG. 1 or -1.
 int snapshot_png(const std::string& path);

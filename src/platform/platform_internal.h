@@ -11,6 +11,13 @@ extern int mouse_x, mouse_y, mouse_buttons;  // driver units: x 0-639, y 0-199
 extern int mouse_dx, mouse_dy;               // motion since the last read
 
 void request_close();
+// The machine's clock in PIT ticks (virtual headless); a poll, as on the PC.
+uint64_t machine_ticks();
+// A headless output file could not be written: the run must not end with 0.
+void output_failed();
+
+// The terminal front end: input, key releases and the text screen's changes.
+void terminal_pump();
 
 // SDL backend.
 bool sdl_init_video(char* error, int error_size);
@@ -22,4 +29,5 @@ void sdl_pump();        // turns window events into keyboard bytes, mouse state,
 void sdl_refresh();     // shows the screen through the live palette
 void sdl_sleep_ms(int ms);
 void sdl_show_cursor(bool on);
+const char* sdl_error_text();
 }  // namespace plat

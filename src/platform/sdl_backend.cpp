@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform_internal.h"
+#include "platform/window_fit.h"
 
 namespace {
 SDL_Window* window = nullptr;
@@ -16,6 +17,8 @@ SDL_Texture* sharp = nullptr;    // integer-scaled copy, smoothed once to the wi
 int sharp_factor = 0;
 bool video_up = false;
 SDL_Rect view{0, 0, 1280, 960};
+bool fullscreen = false;
+SDL_Rect windowed{0, 0, 0, 0};  // where the window was before it went fullscreen
 
 struct key_code {
   uint8_t scan;
@@ -123,6 +126,46 @@ void layout() {
   }
 }
 
+// Until the window manager has framed the window its decorations are a guess;
+// once they are known the window is fitted again, once.
+constexpr int TITLE_GUESS = 40;
+SDL_Rect usable{0, 0, 0, 0};
+bool frame_known = true;
+
+void fit_to_frame() {
+  if (frame_known || fullscreen) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0) return;
+  frame_known = true;
+  const window_size size = fit_window(usable.w, usable.h, left + right, top + bottom);
+  SDL_SetWindowSize(window, size.w, size.h);
+  SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - size.w) / 2,
+                        usable.y + top + (usable.h - top - bottom - size.h) / 2);
+}
+
+// Alt+Enter. Our own state, not the window's flags: some window managers
+// report the change late or refuse it, and some leave the window at the
+// screen's size when it comes back, so its place and size are restored.
+void toggle_fullscreen() {
+  if (!fullscreen) {
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "tankfall: no fullscreen: %s\n", SDL_GetError());
+      return;
+    }
+    fullscreen = true;
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    fullscreen = false;
+    if (windowed.w > 0) {
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+  }
+  layout();
+}
+
 void mouse_to_driver(int wx, int wy) {
   // Window points to renderer pixels (they differ on high-DPI displays).
   int ww = 1, wh = 1, rw = 1, rh = 1;
@@ -169,9 +212,20 @@ bool sdl_init_video(char* error, int error_size) {
 
 bool sdl_open_window() {
   if (window) return true;
-  window = SDL_CreateWindow("Tankfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
+  usable = {0, 0, 1280, 960 + TITLE_GUESS};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
+  }
+  // Placed by its frame's corner, as window managers place a new window.
+  const window_size size = fit_window(usable.w, usable.h, 0, TITLE_GUESS);
+  window = SDL_CreateWindow("Tankfall", usable.x + (usable.w - size.w) / 2,
+                            usable.y + (usable.h - TITLE_GUESS - size.h) / 2, size.w, size.h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
+  fullscreen = false;
+  frame_known = false;
+  fit_to_frame();
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
@@ -197,6 +251,7 @@ void sdl_close_window() {
   renderer = nullptr;
   window = nullptr;
   sharp_factor = 0;
+  fullscreen = false;
 }
 
 void sdl_shutdown() {
@@ -216,6 +271,8 @@ void sdl_sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
 void sdl_show_cursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
+const char* sdl_error_text() { return SDL_GetError(); }
+
 void sdl_pump() {
   if (!video_up) return;
   SDL_Event e;
@@ -225,13 +282,12 @@ void sdl_pump() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer) layout();
+        fit_to_frame();
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-          if (!e.key.repeat && window) {
-            bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          }
+        if ((e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)) {
+          if (!e.key.repeat && window) toggle_fullscreen();
           break;
         }
         // The keyboard's own repeat sends the make code again.

@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/cd_drive.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 constexpr int MAX_BLOCK = 96;
@@ -82,7 +86,9 @@ void open_wav(int rate, int channels) {
   wav_channels = channels;
   wav = std::fopen(platform_opts().audio_out.c_str(), "wb");
   if (!wav) {
-    std::fprintf(stderr, "tankfall: cannot write the audio file %s\n", platform_opts().audio_out.c_str());
+    std::fprintf(stderr, "tankfall: cannot write the audio file %s: %s\n", platform_opts().audio_out.c_str(),
+                 std::strerror(errno));
+    plat::output_failed();
     wav_done = true;
     return;
   }
@@ -106,9 +112,11 @@ void finish_wav() {
   }
   uint8_t h[44];
   wav_header(h, wav_bytes);
-  std::fseek(wav, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, wav);
-  std::fclose(wav);
+  const bool ok = !std::ferror(wav) && std::fseek(wav, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, wav) == sizeof h;
+  if (std::fclose(wav) != 0 || !ok) {
+    std::fprintf(stderr, "tankfall: could not finish the audio file %s\n", wav_path.c_str());
+    plat::output_failed();
+  }
   wav = nullptr;
   wav_done = true;
 }
@@ -119,8 +127,45 @@ void played(const uint8_t* block, int bytes) {
   wav_bytes += static_cast<uint32_t>(bytes);
 }
 
+// While the card plays nothing, --audio-out still takes the CD's music,
+// written by time from the retrace where it became audible.
+bool music_alone = false;
+uint64_t alone_base = 0;
+uint64_t alone_frames = 0;
+uint64_t last_retrace = 0;
+
+void write_music_alone(uint64_t ticks) {
+  const uint64_t from = last_retrace;
+  last_retrace = ticks;
+  if (!wav) return;
+  if (!music_alone) {
+    if (!cd_audible(from, ticks)) return;
+    music_alone = true;
+    alone_base = from;
+    alone_frames = 0;
+  }
+  const uint64_t due = (ticks - alone_base) * static_cast<uint64_t>(wav_rate) / PIT_HZ;
+  uint8_t block[MAX_BLOCK];
+  const uint64_t per_block = static_cast<uint64_t>(MAX_BLOCK / wav_channels);
+  while (alone_frames < due) {
+    const int n = static_cast<int>(std::min<uint64_t>(per_block, due - alone_frames));
+    std::memset(block, 128, sizeof block);
+    cd_mix_block(block, n, wav_channels, wav_rate,
+                 alone_base + alone_frames * PIT_HZ / static_cast<uint64_t>(wav_rate));
+    std::fwrite(block, 1, static_cast<size_t>(n * wav_channels), wav);
+    wav_bytes += static_cast<uint32_t>(n * wav_channels);
+    alone_frames += static_cast<uint64_t>(n);
+  }
+  if (!cd_audible(from, ticks)) music_alone = false;
+}
+
 void on_retrace(uint64_t ticks) {
-  if (!running || !wired) return;
+  if (!running || !wired) {
+    write_music_alone(ticks);
+    return;
+  }
+  music_alone = false;
+  last_retrace = ticks;
   if (!have_base) {
     have_base = true;
     base_ticks = ticks;
@@ -131,8 +176,11 @@ void on_retrace(uint64_t ticks) {
   const uint64_t due = (ticks - base_ticks) * static_cast<uint64_t>(out_rate) / (PIT_HZ * frames_per_block);
   uint8_t block[MAX_BLOCK];
   while (running && blocks_done < due) {
+    // The speakers play the CD's music over the card's block.
+    const uint64_t at = base_ticks + blocks_done * frames_per_block * PIT_HZ / static_cast<uint64_t>(out_rate);
     blocks_done++;
     isr(block);
+    cd_mix_block(block, static_cast<int>(frames_per_block), out_channels, out_rate, at);
     played(block, out_block);
   }
 }
@@ -252,7 +300,7 @@ int sound_card_start(int rate, int channels, int block_bytes, int irq, int dma,
     open_wav(rate, channels);
     have_base = false;
     running = true;
-    if (wired) set_retrace_hook(on_retrace);
+    if (wired || wav) set_retrace_hook(on_retrace);
     return 1;
   }
   running = true;
@@ -276,9 +324,18 @@ void sound_card_stop() {
     device = 0;
     device_frames = device_rate = 0;
   }
-  if (running && platform_headless()) set_retrace_hook(nullptr);
+  if (running && platform_headless() && !wav) set_retrace_hook(nullptr);
   running = false;
   wired = false;
+}
+
+void sound_card_music_started() {
+  if (!platform_headless() || platform_opts().audio_out.empty()) return;
+  if (!wav) {
+    const sound_card_resources r = sound_card_config();
+    open_wav(11000, r.dsp_version >= 0x300 ? 2 : 1);
+  }
+  if (wav) set_retrace_hook(on_retrace);
 }
 
 void sound_card_shutdown() {

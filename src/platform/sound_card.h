@@ -35,6 +35,9 @@ int sound_card_device_frames();
 int sound_card_device_rate();
 // Stops output; when it returns no interrupt is running or will run.
 void sound_card_stop();
+// The CD drive started a track: headless, --audio-out carries the music
+// too, also while the card plays nothing.
+void sound_card_music_started();
 // Stops output, closes the audio device and finishes the --audio-out file.
 // Safe to call more than once.
 void sound_card_shutdown();

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "sound/cd.h"
 
 uint8_t* double_buffer = nullptr;
 uint32_t* z_buffer = nullptr;
@@ -61,6 +62,7 @@ void present_frame() {
   else
     pump_events();  // without the wait, input and time must still move
   std::memcpy(graphics_screen(), double_buffer, SCREEN_BYTES);
+  cd_frame_check();
 }
 
 void cycle_water() {

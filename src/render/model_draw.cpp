@@ -1,6 +1,8 @@
 #include "render/model_draw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "render/camera.h"
 #include "render/frame.h"
@@ -104,6 +106,63 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
   if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
 }
 
+// A bound on where the placed points can be: every one lies within this
+// many cells of the placement's origin (rotations keep lengths, the scale
+// stretches them at most by its largest factor). The sum of the absolute
+// coordinates bounds each point's length.
+double placed_radius(const point_type* points, int32_t n, const placement_type& pl, int32_t k) {
+  int64_t widest = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t length = std::abs(int64_t{points[i].x}) + std::abs(int64_t{points[i].y}) / k +
+                           std::abs(int64_t{points[i].z});
+    widest = std::max(widest, length);
+  }
+  const double shift = std::abs(static_cast<double>(pl.offset_x)) + std::abs(static_cast<double>(pl.offset_y)) +
+                       std::abs(static_cast<double>(pl.offset_z)) + std::abs(static_cast<double>(pl.post_x)) +
+                       std::abs(static_cast<double>(pl.post_y)) + std::abs(static_cast<double>(pl.post_z));
+  const double stretch =
+      std::max({std::abs(static_cast<double>(pl.scale_x)), std::abs(static_cast<double>(pl.scale_y)), std::abs(static_cast<double>(pl.scale_z))}) /
+      65536.0;
+  // One unit more for the truncated division of y.
+  return (static_cast<double>(widest) + 1.0 + shift) * std::max(stretch, 1.0) / 65536.0;
+}
+
+// True when no point of the model can show: every placed point lies nearer
+// than one cell, or beyond one screen edge. The points lie within `radius`
+// cells of the origin (the sum of the absolute offsets, counting height in
+// cells), so each camera axis moves from the origin's value by at most the
+// radius times the length of the axis's row; a margin covers the
+// fixed-point rounding of each point. Placements far enough out for the
+// sums to wrap are never culled.
+bool surely_off_screen(const point_type* points, int32_t n, const placement_type& pl) {
+  const camera_type& cam = *active_camera;
+  const int32_t k = yscale;
+  const double radius = placed_radius(points, n, pl, k);
+  const double dx = (static_cast<double>(pl.x) - cam.eye_x) / 65536.0;
+  const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
+  const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
+  if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
+  double centre[3], reach[3];
+  for (int a = 0; a < 3; ++a) {
+    const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
+    centre[a] = dz * mz + dx * mx + dy * my - cam.m[a + 9] / 65536.0;
+    reach[a] = radius * std::sqrt(mz * mz + mx * mx + my * my * k * k) * 1.01 + 0.25;
+    if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
+  }
+  const double cx = centre[0], cy = centre[1], cz = centre[2];
+  const double rx = reach[0], ry = reach[1], rz = reach[2];
+  // Past the left edge when 320 cx + 162 cz < 0 (so sx <= -2), past the
+  // right when 320 cx - 162 cz > 0 (sx >= 322); rows alike with 102.
+  return cz + rz < 1.0 || 320.0 * (cx + rx) + 162.0 * (cz + rz) < 0 ||
+         320.0 * (cx - rx) - 162.0 * (cz + rz) > 0 || 320.0 * (cy - ry) - 102.0 * (cz + rz) > 0 ||
+         320.0 * (cy + ry) + 102.0 * (cz + rz) < 0;
+}
+
+// A model culled whole: nothing of it is projected, nothing of it shows.
+void mark_unseen(point_type* points, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) points[i].visible = 0;
+}
+
 // Places and projects every point with the camera as it stands now. Gives
 // the screen edges that all visible points lie beyond.
 uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
@@ -157,6 +216,15 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
   return beyond;
 }
 
+// Culls or places the points; true when nothing of the model can show.
+bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl) {
+  if (surely_off_screen(points, n, pl)) {
+    mark_unseen(points, n);
+    return true;
+  }
+  return place_points(points, n, pl) != 0;
+}
+
 // Negative when the corners, in camera space, wind away from the eye.
 fixed facing(const point_type& a, const point_type& b, const point_type& c) {
   const fixed i = wrap(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
@@ -165,10 +233,14 @@ fixed facing(const point_type& a, const point_type& b, const point_type& c) {
   return wrap(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l));
 }
 
-// `off_screen`: every visible point lies beyond one screen edge, so the
-// triangles only get their flags.
+// `off_screen`: no visible point, or every visible point beyond one screen
+// edge: nothing is drawn and no triangle counts as visible.
 void draw_triangles(object_type* model, bool off_screen) {
   const bool wire = settings.wire_frame == 1;
+  if (off_screen) {
+    for (int32_t t = 0; t < model->ntris; ++t) model->triangles[t].visible = 0;
+    return;
+  }
   for (int32_t t = 0; t < model->ntris; ++t) {
     triangle_type& tri = model->triangles[t];
     const point_type& a = *tri.p[0];
@@ -178,7 +250,6 @@ void draw_triangles(object_type* model, bool off_screen) {
     if (!a.visible || !b.visible || !c.visible) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     tri.visible = 1;
-    if (off_screen) continue;
     if (wire) {
       draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
       draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
@@ -207,7 +278,7 @@ void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, flo
                  fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.main = turn_of(pitch, yaw, roll);
-  draw_triangles(model, place_points(model->points, model->npoints, pl) != 0);
+  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl));
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
@@ -219,7 +290,7 @@ void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, 
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  draw_triangles(model, place_points(model->points, model->npoints, pl) != 0);
+  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl));
 }
 
 void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -227,7 +298,7 @@ void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float 
                       fixed offset_y, fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.main = turn_of(pitch, yaw, roll);
-  draw_lines(model, place_points(model->points, model->npoints, pl) != 0);
+  draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
 }
 
 void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -236,5 +307,5 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
                          float first_roll) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
-  draw_lines(model, place_points(model->points, model->npoints, pl) != 0);
+  draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
 }

@@ -1,12 +1,28 @@
-// Tankfall Setup: configures the sound card and the CD drive in text mode.
-// The configuration screens are not built yet; until they are, the program
-// says so and leaves "autoexec.cfg" untouched.
-#include "platform/platform.h"
+// Tankfall Setup: chooses and tests the sound card and the CD drive in the
+// terminal (or headless, from a script) and writes their lines into
+// "autoexec.cfg".
+#include <unistd.h>
 
-int main() {
-  text_out("Tankfall Setup\n", 14);
-  text_out("The setup screens are not part of this build yet. The sound card and CD lines\n"
-           "of autoexec.cfg can be edited by hand: sound addr 220, sound irq 5, sound dma 1,\n"
-           "sound init.\n");
-  return 1;
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "setup/setup.h"
+#include "shell/command_line.h"
+
+int main(int argc, char** argv) {
+  host_options host;
+  std::string error;
+  if (parse_host_options(argc, argv, host, error) != 1 || platform_init(host.platform, error) != 1) {
+    std::fprintf(stderr, "tankfall-setup: %s\n", error.c_str());
+    return 2;
+  }
+  if (!host.data_dir.empty() && chdir(host.data_dir.c_str()) != 0) {
+    std::fprintf(stderr, "tankfall-setup: cannot enter the data folder %s: %s\n", host.data_dir.c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
+  return platform_exit_status(run_setup());
 }

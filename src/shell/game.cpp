@@ -11,6 +11,7 @@
 #include "land/land.h"
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "render/hud.h"
 #include "shell/capture.h"
 #include "shell/command_line.h"
 #include "shell/settings.h"
@@ -19,6 +20,7 @@
 #include "tanks/tank_overlays.h"
 #include "tanks/tank_view.h"
 #include "tanks/turn_state.h"
+#include "weapons/object_list.h"
 
 namespace {
 constexpr int CONSOLE_KEY = 41;
@@ -56,11 +58,18 @@ void start_up(int argc, char** argv) {
   keyboard_install();
   console.print("\tSetting mode 0x13...", 0);
   set_video_mode(19);
+  hud_palette(HUD_TEXT_FIRST);
   clear_z_buffer();
   console.print("\t", 0);
 
+  if (settings.no_cd_audio == -1) exec_echo(&console, "cd open");
   exec_echo(&console, "exec autoexec.cfg");
   exec_echo(&console, "yscale 5");
+  if (settings.no_cd_audio == -1) {  // "cd open" switches CD audio off when it finds no drive
+    exec_echo(&console, "cd stop");
+    exec_echo(&console, "cd reset");
+    exec_echo(&console, "cd loop rand");
+  }
   load_frame_pictures();
 
   console.print("\tReseting mouse...", 0);
@@ -78,11 +87,13 @@ void start_up(int argc, char** argv) {
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);
+  forget_console_errors();  // a fatal error later is explained by its own lines
 }
 
 bool run_frame() {
   if (settings.quit_request == 1) quit_state = 2;  // the window was closed
   if (quit_state != 0) return false;
+  forget_console_errors();
 
   if (key_down[CONSOLE_KEY]) {
     key_down[CONSOLE_KEY] = 0;
@@ -105,10 +116,15 @@ bool run_frame() {
     }
   }
 
-  if (tank_type* t = tank_list.current_tank()) tank_view(*t);  // no projectile has the camera yet
+  const bool in_flight = !object_list.empty();
+  if (object_list.pick_camera() == 0)
+    if (tank_type* t = tank_list.current_tank()) tank_view(*t, in_flight);
   land.draw_land();
-  tank_list.update_tanks();
+  object_list.update_all();
+  tank_list.update_tanks(object_list.following == 1, !object_list.empty());
+  turn_flow();
   draw_barrel_overlay();
+  draw_hud(object_list.following == 1);
   step_pod_sight();
 
   hud_barrel_request = 0;
@@ -123,6 +139,7 @@ bool run_frame() {
 void run_game() {
   while (run_frame()) {
   }
+  exec_echo(&console, "cd close");
   std::memset(graphics_screen(), 0, SCREEN_BYTES);
   fatal_exit("Normal Termination\n", 0);
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/fixed.h"
+
 inline constexpr int NUM_KEYS = 19;
 enum key_action {
   KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_FORWARD, KEY_BACKWARD, KEY_FIRE,
@@ -57,3 +59,7 @@ inline int32_t speed_frames(float n) {
   if (f >= 2147483520.0f) return 2147483520;  // the largest float below 2^31
   return static_cast<int32_t>(f);
 }
+
+// A per-frame amount at the game's speed, truncated into a fixed and
+// saturated: every motion stored in a fixed goes through here.
+inline fixed per_frame(double amount) { return saturate_fixed(amount / speed); }

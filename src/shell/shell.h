@@ -1,6 +1,7 @@
 // The game program's outer loop and its single exit path.
 #pragma once
 #include <cstdint>
+#include <string>
 
 inline constexpr const char* VERSION_TEXT = "v1.0";
 inline constexpr const char* PRODUCT_NAME = "Tankfall";
@@ -12,6 +13,14 @@ inline constexpr const char* PRODUCT_NAME = "Tankfall";
 [[noreturn]] void exit_with_message(const char* message, int code);
 // Appends one line to "errors.txt".
 void log_line(const char* text);
+
+// Every console print passes through here, so that a fatal error can repeat
+// on standard error the error lines (highlighted) that led up to it. A plain
+// line ends the run of error lines; so does forget_console_errors.
+void note_console_text(const char* text, int flag, bool verbose);
+void forget_console_errors();
+// The current run of error lines, one per line, without their indents.
+std::string console_error_lines();
 
 // Bits of exit_screen_flags read by fatal_exit.
 inline constexpr uint8_t EXIT_KEEP_MODE = 1;      // do not switch back to text mode

@@ -319,15 +319,18 @@ sample_type* snd_resample(const sample_type* sample, int from, int to, const cha
   return s;
 }
 
+void snd_stop(sample_type* sample) {
+  if (!sample) return;
+  std::lock_guard<std::recursive_mutex> g(lock);
+  for (int i = active_count - 1; i >= 0; i--)
+    if (active[i].sample == sample) remove_voice(i);
+  for (int i = queue_count - 1; i >= 0; i--)
+    if (queue[i] == sample) remove_queued(i);
+}
+
 void snd_free(sample_type* sample) {
   if (!sample) return;
-  {
-    std::lock_guard<std::recursive_mutex> g(lock);
-    for (int i = active_count - 1; i >= 0; i--)
-      if (active[i].sample == sample) remove_voice(i);
-    for (int i = queue_count - 1; i >= 0; i--)
-      if (queue[i] == sample) remove_queued(i);
-  }
+  snd_stop(sample);
   delete[] sample->data;
   delete sample;
 }

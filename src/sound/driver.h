@@ -34,6 +34,9 @@ void snd_start(sample_type* sample);
 // 0, 8 for no sample, 7 when 16 are already queued.
 int snd_queue(sample_type* sample);
 
+// Takes the sample off the playing sounds and out of the queue.
+void snd_stop(sample_type* sample);
+
 // Null with *error set on failure.
 sample_type* snd_load_wav(const char* name, const char** error);
 sample_type* snd_resample(const sample_type* sample, int from, int to, const char** error);

@@ -39,6 +39,8 @@ void free_samples(sample_type** loaded, sample_type** played) {
 }
 }  // namespace
 
+const char* sound_model_name(int dsp_version) { return dsp_model(dsp_version); }
+
 sound_type::sound_type()
     : installed(-1), stereo_reverse(-1), port(-1), irq(-1), dma(-1), master_volume(20), loaded{}, played{} {}
 
@@ -144,6 +146,12 @@ int sound_type::set_sample_volume(int id, int left, int right) {
 int sound_type::set_sample_callback(int id, void (*callback)()) {
   if (installed != 1 || !valid_id(id)) return -1;
   snd_set_callback(played[id], callback);
+  return 1;
+}
+
+int sound_type::stop_sample(int id) {
+  if (installed != 1 || !valid_id(id)) return -1;
+  snd_stop(played[id]);
   return 1;
 }
 

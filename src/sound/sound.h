@@ -65,10 +65,15 @@ struct sound_type {
   int queue_sample(int id);
   int set_sample_volume(int id, int left, int right);
   int set_sample_callback(int id, void (*callback)());
+  // Ends the sample wherever it plays or waits; its end callback does not run.
+  int stop_sample(int id);
   int set_master_volume(int level);
 };
 
 extern sound_type sound;
+
+// The card's model as the game names it from its DSP version ("16", "Pro", ...).
+const char* sound_model_name(int dsp_version);
 
 struct console_type;
 // The console's `sound` command.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "assets/models.h"
 #include "core/random.h"
 #include "land/land.h"
@@ -161,7 +162,7 @@ int tank_list_type::alloc_tanks(int32_t n) {
 void tank_list_type::reset_tanks() {
   for (int32_t i = 0; i < count; i++) tank_reset_round(tanks[i]);
   current = 0;
-  // The computer player's controller is reset here once it exists.
+  ai_reset(ai);
 }
 
 void tank_list_type::shuffle_tanks() {

@@ -7,6 +7,7 @@
 #include "render/model_draw.h"
 #include "render/view.h"
 #include "shell/settings.h"
+#include "tanks/controls.h"
 #include "tanks/tank.h"
 
 namespace {
@@ -135,7 +136,7 @@ void tank_list_type::update_tanks(bool following, bool in_flight) {
     console.print("\rNo tanks created", 1);
     return;
   }
-  // The current tank's controls run here once they exist.
+  tank_controls(tanks[current]);
   for (int32_t i = 0; i < count; i++) {
     tank_type& t = tanks[i];
     if (t.health == 0 && t.wreck_timer <= 0) continue;

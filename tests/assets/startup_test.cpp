@@ -15,6 +15,7 @@ namespace {
 using tf_test::make_temp_dir;
 using tf_test::read_file;
 using tf_test::run_game;
+using tf_test::run_game_split;
 using tf_test::stock_models;
 using tf_test::write_file;
 
@@ -29,7 +30,7 @@ class startup_test : public ::testing::Test {
 };
 
 TEST_F(startup_test, a_folder_without_models_ends_the_game) {
-  auto r = run_game(dir, "--headless --script s.txt -log_file", "", false);
+  auto r = run_game_split(dir, "--headless --script s.txt -log_file", "", false);
   EXPECT_EQ(r.status, 255) << r.out;
   EXPECT_EQ(r.out.rfind("Failed loading object: tree.ply\nstrerror() =  ", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("Normal Termination"), std::string::npos);
@@ -38,7 +39,7 @@ TEST_F(startup_test, a_folder_without_models_ends_the_game) {
 TEST_F(startup_test, a_missing_model_ends_the_game_with_its_name) {
   stock_models(dir);
   std::filesystem::remove(dir / "cow1.ply");
-  auto r = run_game(dir, "--headless --script s.txt", "", false);
+  auto r = run_game_split(dir, "--headless --script s.txt", "", false);
   EXPECT_EQ(r.status, 255) << r.out;
   EXPECT_EQ(r.out.rfind("Failed loading object: cow1.ply\nstrerror() =  ", 0), 0u) << r.out;
 }
@@ -50,7 +51,7 @@ TEST_F(startup_test, the_game_data_folder_option_finds_the_models_there) {
   stock_models(data);
   std::filesystem::remove(data / "laser.ply");
   write_file(data / "s.txt", "wait 2\n");
-  auto r = run_game(dir, "--headless --data data --script s.txt", "", false);
+  auto r = run_game_split(dir, "--headless --data data --script s.txt", "", false);
   EXPECT_EQ(r.status, 255) << r.out;
   EXPECT_EQ(r.out.rfind("Failed loading object: laser.ply\nstrerror() =  ", 0), 0u) << r.out;
 }
@@ -58,7 +59,7 @@ TEST_F(startup_test, the_game_data_folder_option_finds_the_models_there) {
 TEST_F(startup_test, a_missing_wire_model_ends_the_game_with_its_name) {
   stock_models(dir);
   std::filesystem::remove(dir / "t-lsrpod.wrp");
-  auto r = run_game(dir, "--headless --script s.txt", "", false);
+  auto r = run_game_split(dir, "--headless --script s.txt", "", false);
   EXPECT_EQ(r.status, 255) << r.out;
   EXPECT_EQ(r.out.rfind("Failed loading wire_object: t-lsrpod.wrp\nstrerror() =  ", 0), 0u) << r.out;
 }
@@ -66,9 +67,12 @@ TEST_F(startup_test, a_missing_wire_model_ends_the_game_with_its_name) {
 TEST_F(startup_test, a_refused_model_ends_the_game_like_a_missing_one) {
   stock_models(dir);
   write_file(dir / "rock1.ply", "Poly \"rock\" 0,0,1, 3, 0,0,0, 1,0,0, 0,1,0, 1, 0,0,0, 1,0,0, 2,0,0, 15,");
-  auto r = run_game(dir, "--headless --script s.txt", "", false);
+  auto r = run_game_split(dir, "--headless --script s.txt", "", false);
   EXPECT_EQ(r.status, 255) << r.out;
-  EXPECT_EQ(r.out.rfind("Failed loading object: rock1.ply\nstrerror() =  ", 0), 0u) << r.out;
+  // Nothing went wrong in the system: the reason is the reader's line.
+  EXPECT_EQ(r.out.rfind("Failed loading object: rock1.ply\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("strerror()"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.rfind("tankfall: 'rock1.ply' ", 0), 0u) << r.err;
 }
 
 TEST_F(startup_test, yscale_5_then_missing_pictures_are_reported_in_order_and_the_game_goes_on) {

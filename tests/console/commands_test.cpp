@@ -37,9 +37,9 @@ TEST_F(commands_test, registration_begins_a_row_and_cmds_lists_every_command) {
   EXPECT_EQ(con.text_len / 40, 2);
   rows expected = {"  The following commands are registered:", ""};
   for (const char* name :
-       {"clip_dist", "speed", "obj", "set_view_size", "fps", "view", "yscale", "retrace", "walls", "bomb_view",
-        "clouds", "cow_mode", "sound", "reset", "exec", "rem", "set_name", "bounce_num", "slide",
-        "alter_view", "key", "give", "wire_frame", "plane_view", "movie_len", "log", "shots"})
+       {"clip_dist", "speed", "obj", "set_view_size", "fps", "view", "yscale", "retrace", "next_tank", "walls", "bomb_view",
+        "clouds", "cow_mode", "next_weap", "sound", "reset", "exec", "rem", "set_name", "bounce_num", "slide",
+        "alter_view", "key", "cd", "give", "wire_frame", "ai", "ammo", "plane_view", "movie_len", "log", "shots"})
     expected.push_back(std::string("  - ") + name);
   EXPECT_EQ(run_line(con, "cmds"), expected);
 }
@@ -106,6 +106,8 @@ TEST_F(commands_test, counts) {
   EXPECT_EQ(bounce_num, 4);
   EXPECT_EQ(run_line(con, "bounce_num 0"), rows{"  Max debris bounce num set"});
   EXPECT_EQ(bounce_num, 0);
+  EXPECT_EQ(run_line(con, "bounce_num 2000000000"), rows{"  Max debris bounce num set"});
+  EXPECT_EQ(bounce_num, 100) << "a turn cannot wait for ever on a bouncing piece";
 
   EXPECT_EQ(run_line(con, "movie_len"), rows{"  Movie length is 1"});
   EXPECT_EQ(run_line(con, "movie_len 0"), rows{"  Movie length is now 1"});

@@ -62,6 +62,7 @@ TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
   add({"\tError: Command line length limited to 255 charactors", "", ""});
   add(typed("background color 0 0 63"));
   add({"background color 0 0 63", "\tBackground color set", "", ""});
+  add({"cd close"});  // shutdown
   EXPECT_EQ(rows(log.begin() + static_cast<long>(i) + 1, log.end()), expected);
 
   // The snapshot shows the console on its new blue background.

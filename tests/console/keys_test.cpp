@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "console/settings_file.h"
 #include "console_test_util.h"
 
 namespace {
@@ -121,12 +122,50 @@ TEST_F(rewrite_test, failures_leave_the_old_file_and_say_why) {
   EXPECT_EQ(read_file("autoexec.cfg"), "rem old\n");
 }
 
-TEST_F(rewrite_test, a_failed_rename_keeps_the_temporary_file) {
-  // A folder of that name opens for reading but cannot be replaced by a file.
+TEST_F(rewrite_test, a_failed_write_or_rename_keeps_the_old_file_and_no_temporary_one) {
+  struct failure_case {
+    const char* name;
+    void (*arrange)();
+    const char* message;
+  } cases[] = {
+      // A full disk: the temporary file's writes go nowhere.
+      {"full", [] { std::filesystem::create_symlink("/dev/full", "autoexec.tmp"); }, "  ERROR writing autoexec.tmp"},
+      {"rename", [] { settings_rename = [](const char*, const char*) { return -1; }; },
+       "  ERROR renaming autoexec.tmp to autoexec.cfg"},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("autoexec.cfg", "rem old\r\n");
+    c.arrange();
+    const int first = con.text_len / 40 + 1;
+    EXPECT_EQ(rewrite_autoexec(&con, 128, 20), -1);
+    EXPECT_EQ(joined_rows(con, first, 2), c.message);
+    EXPECT_TRUE(row_highlighted(con, first));
+    EXPECT_EQ(read_file("autoexec.cfg"), "rem old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("autoexec.tmp")));
+    settings_rename = std::rename;
+  }
+}
+
+TEST_F(rewrite_test, a_file_that_cannot_be_read_whole_is_not_rewritten) {
+  // A folder of that name opens but does not read.
   std::filesystem::create_directory("autoexec.cfg");
   const int first = con.text_len / 40 + 1;
   EXPECT_EQ(rewrite_autoexec(&con, 128, 20), -1);
-  EXPECT_EQ(joined_rows(con, first, 2), "  ERROR renaming autoexec.tmp to autoexec.cfg");
-  EXPECT_EQ(file_lines("autoexec.tmp"), appended(128, 20));
+  EXPECT_EQ(rows_since(con, first), rows{"  ERROR reading autoexec.cfg"});
+  EXPECT_FALSE(std::filesystem::exists("autoexec.tmp"));
+  EXPECT_TRUE(std::filesystem::is_directory("autoexec.cfg"));
+}
+
+TEST_F(rewrite_test, long_lines_zero_bytes_and_a_read_only_file_are_copied_byte_for_byte) {
+  const std::string long_rem = "rem " + std::string(265, 'x');  // 269 characters
+  const std::string kept = long_rem + "\r\n" + std::string("\0sound irq 9\r\n", 14) + "rem after\n" +
+                           "rem z\0key KEY_UP 3\r\n" + "rem last";
+  write_file("autoexec.cfg", kept + "\r\nkey KEY_FIRE 57\r\n");
+  std::filesystem::permissions("autoexec.cfg", std::filesystem::perms::owner_read);
+  EXPECT_EQ(rewrite_autoexec(&con, 128, 20), 1);
+  std::string expected = kept + "\r\n";
+  for (const std::string& line : appended(128, 20)) expected += line + "\r\n";
+  EXPECT_EQ(read_file("autoexec.cfg"), expected);
 }
 }  // namespace

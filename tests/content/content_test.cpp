@@ -417,8 +417,13 @@ TEST(Program, WritesTheSameBytesEveryRunAndPreviewsAsPng) {
     fs::remove_all(tmp);
     ASSERT_EQ(std::system((exe.string() + " " + (tmp / "data").string() + " > /dev/null").c_str()), 0);
     auto made = names_in(tmp / "data");
-    EXPECT_EQ(made.size(), 31u + 2u + 10u + 29u + 2u);
-    for (const auto& n : made) EXPECT_EQ(read_bytes(tmp / "data" / n), read_bytes(data(n))) << n;
+    EXPECT_EQ(made.size(), 31u + 2u + 10u + 29u + 2u + 1u);  // the last: the music folder "cd"
+    for (const auto& n : made) {
+        if (n == "cd") continue;
+        EXPECT_EQ(read_bytes(tmp / "data" / n), read_bytes(data(n))) << n;
+    }
+    for (const auto& n : names_in(tmp / "data" / "cd"))
+        EXPECT_EQ(read_bytes(tmp / "data" / "cd" / n), read_bytes(data("cd/" + n))) << n;
 
     ASSERT_EQ(std::system((exe.string() + " --preview " + (tmp / "png").string() + " > /dev/null").c_str()), 0);
     auto pngs = names_in(tmp / "png");

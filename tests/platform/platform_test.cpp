@@ -91,6 +91,19 @@ TEST(Time, ClockRuns91UnitsASecondInStepsOf5) {
   EXPECT_NEAR(static_cast<double>(timer_count() - timer_start), 10.0 * PIT_HZ, PIT_HZ / 100.0);
 }
 
+// A script steps once per boundary: two in one wait would press and let go
+// of a tapped key before the waiting loop looks.
+TEST(Time, EachRetraceWaitPassesOneBoundary) {
+  static int passed = 0;
+  set_retrace_hook([](uint64_t) { passed++; });
+  for (int i = 0; i < 140; i++) {
+    passed = 0;
+    wait_retrace();
+    ASSERT_EQ(passed, 1) << "wait " << i;
+  }
+  set_retrace_hook(nullptr);
+}
+
 TEST(Time, RetraceWaitPollsAndLandsOnTheRetrace) {
   static int polls = 0;
   polls = 0;

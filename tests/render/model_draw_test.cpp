@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -195,8 +196,8 @@ TEST_F(model_draw_test, a_corner_nearer_than_one_cell_removes_the_triangle) {
 
 // The quad reaches past the screen's top and bottom (its points beyond two
 // different edges, the picture between them); moved aside until every point
-// lies beyond the left or the right edge it draws nothing, and its
-// triangles still count as visible. The wire line lies across the middle.
+// lies beyond the left or the right edge it draws nothing, and then none of
+// its triangles counts as visible. The wire line lies across the middle.
 TEST_F(model_draw_test, a_model_beyond_one_screen_edge_draws_nothing) {
   object_type quad;
   load_text(&quad, "Poly \"q\" 0,0, 0,\n4, -2,-30,0, 2,-30,0, 2,30,0, -2,30,0,\n"
@@ -213,7 +214,7 @@ TEST_F(model_draw_test, a_model_beyond_one_screen_edge_draws_nothing) {
       clear();
       draw_object(&quad, static_cast<fixed>(c.x * ONE), 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
       EXPECT_EQ(!drawn().empty(), c.shown) << c.x << " " << int{wire_frame};
-      EXPECT_EQ(quad.triangles[0].visible + quad.triangles[1].visible, 2) << c.x;
+      EXPECT_EQ(quad.triangles[0].visible + quad.triangles[1].visible, c.shown ? 2 : 0) << c.x;
     }
     clear();
     wire.colour_matched = 0;
@@ -221,6 +222,54 @@ TEST_F(model_draw_test, a_model_beyond_one_screen_edge_draws_nothing) {
     EXPECT_EQ(!drawn().empty(), c.shown) << c.x << " wire";
     EXPECT_EQ(wire.colour_matched, 1);
   }
+}
+
+// Models that cannot show are left out before their points are projected.
+// The same box with one more point 3000 cells out, used by no triangle, is
+// never left out that way; both must draw the same pixels and depths at
+// every placement around the screen's edges and the near limit, turned,
+// scaled and offset.
+TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
+  const std::string box =
+      "8, -1,0,-1, 1,0,-1, 1,0,1, -1,0,1, -1,10,-1, 1,10,-1, 1,10,1, -1,10,1,\n12,"
+      "0,1,1,2,126,126,1,126,1,6, 0,1,1,3,1,126,2,126,126,6, 4,1,1,5,126,1,6,126,126,6,"
+      "4,1,1,6,126,126,7,1,126,6, 0,1,1,1,126,1,5,126,126,6, 0,1,1,5,126,126,4,1,126,6,"
+      "1,1,1,2,126,1,6,126,126,6, 1,1,1,6,126,126,5,1,126,6, 2,1,1,3,126,1,7,126,126,6,"
+      "2,1,1,7,126,126,6,1,126,6, 3,1,1,0,126,1,4,126,126,6, 3,1,1,4,126,126,7,1,126,6,\n";
+  std::string wide = "Poly \"w\" 0,0, 0,\n9," + box.substr(2);
+  wide.insert(wide.find("\n12,"), ", 3000,0,0");
+  object_type small, big;
+  load_text(&small, "Poly \"s\" 0,0, 0,\n" + box);
+  load_text(&big, wide);
+  ASSERT_EQ(big.npoints, 9);
+  std::mt19937 rng(8);
+  const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  int shown = 0, hidden = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const double depth = i % 3 == 0 ? r(-3, 4) : r(-5, 60);
+    const double x = r(-1.2, 1.2) * (depth + 100) * 0.5, y = r(-1.2, 1.2) * (depth + 100) * 0.32 * 5;
+    const float a = i % 4 == 0 ? 0.0f : static_cast<float>(r(-3, 3));
+    const float b = static_cast<float>(r(-3, 3)), c = i % 4 == 1 ? 0.0f : static_cast<float>(r(-3, 3));
+    const float s = i % 5 == 0 ? static_cast<float>(r(0.3, 3)) : 1.0f;
+    const fixed ox = i % 6 == 0 ? static_cast<fixed>(r(-3, 3) * ONE) : 0;
+    const fixed px = static_cast<fixed>(x * ONE), py = static_cast<fixed>(y * ONE), pz = static_cast<fixed>(depth * ONE);
+    clear();
+    if (i % 2)
+      draw_object(&small, px, py, pz, a, b, c, s, 1, s, ox, ox, 0);
+    else
+      draw_object_ex(&small, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox);
+    const std::vector<uint8_t> p1 = pixels;
+    const std::vector<uint32_t> d1 = depths;
+    clear();
+    if (i % 2)
+      draw_object(&big, px, py, pz, a, b, c, s, 1, s, ox, ox, 0);
+    else
+      draw_object_ex(&big, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox);
+    ASSERT_TRUE(p1 == pixels && d1 == depths) << "placement " << i << " at " << x << ", " << y << ", " << depth;
+    (untouched() ? hidden : shown)++;
+  }
+  EXPECT_GT(shown, 300);  // the sweep reaches both sides of every edge
+  EXPECT_GT(hidden, 300);
 }
 
 TEST_F(model_draw_test, back_faces_are_dropped_only_when_the_model_asks) {

@@ -404,6 +404,18 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     std::shuffle(t.begin(), t.end(), rng);
     table.push_back(t);
   }
+  // Wholly on screen with depths about 2^31, where signed and unsigned
+  // comparisons part, and about the nearest (1.0).
+  for (int i = 0; i < 400; ++i) {
+    const int32_t cx = range(20, 299), cy = range(20, 179);
+    std::array<raster_vertex, 3> t{};
+    for (auto& v : t) {
+      v = corner_near(cx, cy, 20);
+      const int64_t base = i % 2 ? 0x80000000LL : ONE;
+      v.z = static_cast<fixed>(static_cast<uint32_t>(base + range(-3000, 3000)));
+    }
+    table.push_back(t);
+  }
   // Hand-picked: the cases above in their plain form.
   table.push_back({vtx(10, 10, ONE, 1, 1), vtx(20, 10, ONE, 126, 1), vtx(10, 20, ONE, 1, 126)});
   table.push_back({vtx(-50, -30, 3 * ONE, 0, 0), vtx(400, 20, 4 * ONE, 127, 60), vtx(100, 230, 2 * ONE, 64, 127)});

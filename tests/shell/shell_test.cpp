@@ -96,21 +96,81 @@ TEST_F(Shell, ExitStatuses) {
     const char* env;
     int status;
     const char* output;
+    const char* absent = nullptr;
   } cases[] = {
       {"normal end", "wait 2\nquit\n", "--headless --script s.txt", "", 0, "Normal Termination\n"},
       {"never ends", "wait 100000000\n", "--headless --script s.txt --max-seconds 2", "", 3,
        "--max-seconds"},
-      {"no display: fatal, -1 gives 255", "", "", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=", 255,
-       "Failed in nearpointer_enable()\nstrerror() =  "},
+      {"no display: fatal, -1 gives 255; the reason is the display, not a system error", "", "",
+       "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=", 255, "Failed in nearpointer_enable()\n", "strerror()"},
       {"bad option", "", "--frobnicate", "", 2, "unknown option --frobnicate"},
       {"missing script", "", "--headless --script none.txt", "", 2, "none.txt: cannot open the script"},
+      // A picture or recording that was never written must not pass as a good run.
+      {"snapshot that cannot be written", "wait 2\nsnapshot no/such/folder/x.png\nwait 2\n",
+       "--headless --script s.txt", "", 4, "could not write snapshot"},
+      {"audio file that cannot be written", "wait 2\n", "--headless --script s.txt --audio-out no/such/folder/a.wav",
+       "", 4, "cannot write the audio file"},
   };
   for (const exit_case& c : cases) {
     if (*c.script) write_file(dir / "s.txt", c.script);
     auto r = run_game(dir, c.args, c.env);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find(c.output), std::string::npos) << c.what << "\n" << r.out;
+    if (c.absent) {
+      EXPECT_EQ(r.out.find(c.absent), std::string::npos) << c.what << "\n" << r.out;
+    }
   }
+}
+
+// The console that explained a fatal error is gone with the window, so its
+// error lines go to standard error; the message on standard output is as before.
+TEST_F(Shell, FatalErrorsSayWhyOnStandardError) {
+  const std::string bad_index =
+      "Poly \"t\" 0,0, 1,\n3, 0,0,0, 1,0,0, 0,1.5,0,\n1, 9,1,1, 1,126,1, 2,1,126, 4,\n";
+  struct fatal_case {
+    const char* what;
+    const char* file;      // written into the folder
+    const char* contents;  // nullptr: the file is missing from a stocked folder
+    bool stocked;          // the folder has the other models
+    const char* out;
+    std::string err;
+    const char* absent_from_out;
+  } cases[] = {
+      {"started outside its data, even for -help", nullptr, nullptr, false, "Failed loading object: tree.ply\nstrerror() =  ",
+       "tankfall: No game data in " + dir.string() + ": start the game with --data DIR", nullptr},
+      {"not a model at all", "tree.ply", "Pony", true, "Failed loading object: tree.ply\n",
+       "tankfall: 'tree.ply' is not a valid ply file\n", "strerror()"},
+      {"a point index out of range", "tree.ply", bad_index.c_str(), true, "Failed loading object: tree.ply\n",
+       "tankfall: 'tree.ply' triangle 0: point index 9 not in 0..2\n", "strerror()"},
+      {"a later model missing: no word about the data folder", "rock1.ply", nullptr, true,
+       "Failed loading object: rock1.ply\nstrerror() =  No such file or directory",
+       "tankfall: Error opening file:\n", nullptr},
+  };
+  for (const fatal_case& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (c.stocked) tf_test::stock_models(dir);
+    if (c.file && c.contents) write_file(dir / c.file, c.contents);
+    if (c.file && !c.contents) std::filesystem::remove(dir / c.file);
+    auto r = tf_test::run_game_split(dir, "-help", "", false);
+    EXPECT_EQ(r.status, 255) << c.what;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
+    if (c.absent_from_out) {
+      EXPECT_EQ(r.out.find(c.absent_from_out), std::string::npos) << c.what << "\n" << r.out;
+    }
+    if (c.stocked) {
+      EXPECT_EQ(r.err.find("No game data"), std::string::npos) << c.what << "\n" << r.err;
+    }
+  }
+}
+
+TEST_F(Shell, ALogThatCannotBeOpenedIsReportedOnce) {
+  std::filesystem::create_directory(dir / "errors.txt");  // a folder where the log should be
+  write_file(dir / "s.txt", "wait 3\n");
+  auto r = tf_test::run_game_split(dir, "--headless --script s.txt -log_file");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(count(r.err, "cannot write the log errors.txt in " + dir.string()), 1u) << r.err;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace tf_test {
 
 struct run_result {
   int status = -1;
-  std::string out;  // standard output and standard error together
+  std::string out;  // standard output and standard error together (run_game_split: standard output)
+  std::string err;  // run_game_split only: standard error
 };
 
 inline std::filesystem::path make_temp_dir(const std::string& tag) {
@@ -36,12 +37,13 @@ inline std::string read_file(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// `args` is appended to the binary's path as written (shell words). Unless
-// `with_models` is false, the folder first gets the model files it lacks.
-inline run_result run_game(const std::filesystem::path& dir, const std::string& args,
-                           const std::string& env = "", bool with_models = true) {
+// `args` is appended to the binary's path as written (shell words), then
+// `redirect`. Unless `with_models` is false, the folder first gets the model
+// files it lacks.
+inline run_result run_game_with(const std::filesystem::path& dir, const std::string& args, const std::string& env,
+                                bool with_models, const std::string& redirect) {
   if (with_models) stock_models(dir);
-  std::string cmd = "cd '" + dir.string() + "' && " + env + " '" TF_BINARY_DIR "/tankfall' " + args + " 2>&1";
+  std::string cmd = "cd '" + dir.string() + "' && " + env + " '" TF_BINARY_DIR "/tankfall' " + args + " " + redirect;
   run_result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -50,6 +52,21 @@ inline run_result run_game(const std::filesystem::path& dir, const std::string& 
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
   int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+inline run_result run_game(const std::filesystem::path& dir, const std::string& args,
+                           const std::string& env = "", bool with_models = true) {
+  return run_game_with(dir, args, env, with_models, "2>&1");
+}
+
+// As run_game, with standard error kept apart from standard output.
+inline run_result run_game_split(const std::filesystem::path& dir, const std::string& args,
+                                 const std::string& env = "", bool with_models = true) {
+  const std::filesystem::path err_file = make_temp_dir("stderr") / "stderr.txt";
+  run_result r = run_game_with(dir, args, env, with_models, "2>'" + err_file.string() + "'");
+  r.err = read_file(err_file);
+  std::filesystem::remove_all(err_file.parent_path());
   return r;
 }
 

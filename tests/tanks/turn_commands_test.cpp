@@ -5,6 +5,7 @@
 #include "console/commands.h"
 #include "console/console_test_util.h"
 #include "shell/settings.h"
+#include "weapons/explosion.h"
 
 namespace {
 class turn_commands_test : public ::testing::Test {
@@ -45,6 +46,16 @@ TEST_F(turn_commands_test, speed_takes_finite_positive_values_only) {
     }
     EXPECT_EQ(speed, c.after) << c.line;
   }
+}
+
+TEST_F(turn_commands_test, speed_stays_while_anything_of_a_shot_moves) {
+  ASSERT_EQ(spawn_explosion(0, 0, 0, 5, 0), 1);
+  EXPECT_EQ(run_line(con, "speed 2"), (rows{"  Can't change speed when there are proj", " active"}));
+  EXPECT_TRUE(row_highlighted(con, con.text_len / CONSOLE_COLS));
+  EXPECT_EQ(speed, 1.0f);
+  object_list.list_clear();
+  EXPECT_EQ(run_line(con, "speed 2"), rows{});
+  EXPECT_EQ(speed, 2.0f);
 }
 
 TEST(speed_frames, truncate_and_stay_between_one_and_int32) {
