@@ -15,6 +15,8 @@
 #include "tanks/controls.h"
 #include "tanks/tank_commands.h"
 #include "tanks/turn_commands.h"
+#include "ui/intro.h"
+#include "ui/main_menu.h"
 
 namespace {
 constexpr int MAX_BOUNCE_NUM = 100;
@@ -172,7 +174,7 @@ const command_def command_table[] = {
     {17, "exec", cmd_exec},
     {18, "rem", cmd_rem},
     {19, "set_name", set_name_cmd},
-    // 20 menu
+    {20, "menu", menu_cmd},
     {21, "bounce_num", cmd_bounce_num},
     {22, "slide", cmd_slide},
     {23, "alter_view", cmd_alter_view},
@@ -185,7 +187,7 @@ const command_def command_table[] = {
     {30, "plane_view", cmd_plane_view},
     {31, "movie_len", cmd_movie_len},
     {32, "log", cmd_log},
-    // 33 intro
+    {33, "intro", intro_cmd},
     {34, "shots", cmd_shots},
 };
 const int command_table_size = static_cast<int>(sizeof command_table / sizeof command_table[0]);

@@ -20,10 +20,12 @@
 #include "tanks/tank_overlays.h"
 #include "tanks/tank_view.h"
 #include "tanks/turn_state.h"
+#include "ui/main_menu.h"
 #include "weapons/object_list.h"
 
 namespace {
 constexpr int CONSOLE_KEY = 41;
+constexpr int ESC_KEY = 1;
 constexpr int SCREENSHOT_KEY = 2;  // the "1" key
 constexpr int MOVIE_KEY = 3;       // the "2" key
 
@@ -71,6 +73,7 @@ void start_up(int argc, char** argv) {
     exec_echo(&console, "cd loop rand");
   }
   load_frame_pictures();
+  exec_echo(&console, "intro");
 
   console.print("\tReseting mouse...", 0);
   int unused_a = 0, unused_b = 0, buttons = 0;
@@ -84,6 +87,7 @@ void start_up(int argc, char** argv) {
   }
 
   new_game(2);  // the first world
+  menu_ready = true;
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);
@@ -106,13 +110,31 @@ bool run_frame() {
     }
   }
 
+  // The main menu comes back every frame until a game has been started.
+  if (key_down[ESC_KEY] || settings.game_running == 0) {
+    key_down[ESC_KEY] = 0;
+    modal_start = game_clock();
+    exec_echo(&console, "menu");
+    play_clock_base += game_clock() - modal_start;
+    if (settings.quit_request == 1) {
+      quit_state = 2;
+      return false;
+    }
+    clear_frame();  // the menu leaves the back buffer black, not sky
+  }
+
+  if (settings.shop_pending == 1) {
+    shop();
+    settings.shop_pending = 0;
+  }
+
   // Captures show the frame shown last, before this one is drawn.
   if (settings.shots == 1) {
     if (key_down[SCREENSHOT_KEY]) save_screenshot("tfall_");
     if (key_down[MOVIE_KEY]) movie_frames_left = settings.movie_len;
     if (movie_frames_left != 0) {
-      save_movie_frame("movie");
-      movie_frames_left--;
+      // A frame that cannot be written ends the burst, not the game.
+      movie_frames_left = save_movie_frame("movie") == 1 ? movie_frames_left - 1 : 0;
     }
   }
 
@@ -130,6 +152,7 @@ bool run_frame() {
   hud_barrel_request = 0;
   pod_sight_request = 0;
   cycle_water();
+  keys_seen();
   present_frame();
   clear_frame();
   frame_count++;
