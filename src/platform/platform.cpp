@@ -20,6 +20,9 @@
 #include "platform/sound_card.h"
 
 uint8_t key_down[128];
+namespace {
+uint8_t key_held[128];  // make to break, whatever the game cleared
+}
 
 namespace plat {
 uint8_t screen[SCREEN_BYTES];
@@ -400,6 +403,7 @@ void keyboard_install() {
   if (keyboard_installed) return;
   keyboard_installed = true;
   std::memset(key_down, 0, sizeof key_down);
+  std::memset(key_held, 0, sizeof key_held);
   // Scripted input and the recording start once the game listens.
   record_start(last_frame, mouse_x, mouse_y, mouse_buttons);
   script_running = true;
@@ -412,18 +416,21 @@ void keyboard_byte(uint8_t byte) {
   if (!keyboard_installed) return;
   // 0xE0 prefixes the grey keys; it reads as the break code of 96, so the
   // grey keys land on their keypad twins.
-  // A byte that changes nothing needs no recording: the replay meets the
-  // same table.
+  const uint8_t code = byte & 127;
+  const uint8_t down = key_down[code], held = key_held[code];
   if (byte < 128) {
-    if (key_down[byte] != 0) return;
-    key_down[byte] = 1;
+    if (key_down[code] == 0) key_down[code] = 1;
+    key_held[code] = 1;
   } else {
-    const uint8_t code = byte - 128;
-    if (key_down[code] != 1) return;
-    key_down[code] = 0;
+    if (key_down[code] == 1) key_down[code] = 0;
+    key_held[code] = 0;
   }
-  record_key_byte(last_frame, byte);
+  // A byte that changes neither table needs no recording: the replay meets
+  // the same tables.
+  if (key_down[code] != down || key_held[code] != held) record_key_byte(last_frame, byte);
 }
+
+bool key_is_held(int scan) { return scan >= 0 && scan < 128 && key_held[scan] == 1; }
 
 void pump_events() { time_for_game(); }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ class replay_e2e : public ::testing::Test {
 
 TEST_F(replay_e2e, a_turn_played_in_a_window_replays_headless_exactly) {
   write_file(dir / "window" / "play.txt",
-             "wait 5\n"
+             tf_test::start_game_keys() +
              "tap Grave\n"
              "type speed 1\n"
              "tap Enter\n"
@@ -70,7 +71,7 @@ TEST_F(replay_e2e, a_turn_played_in_a_window_replays_headless_exactly) {
       run_game(dir / "replay", std::string("--headless --data data --script ../window/rec.txt") + SWITCHES, "", false);
   ASSERT_EQ(replayed.status, 0) << replayed.out;
   const std::string log = read_file(dir / "window" / "data" / "errors.txt");
-  EXPECT_NE(log.find("It's yabba's turn"), std::string::npos) << "the shot landed and the turn passed";
+  EXPECT_NE(log.find("It's Blue's turn"), std::string::npos) << "the shot landed and the turn passed";
   EXPECT_TRUE(log == read_file(dir / "replay" / "data" / "errors.txt")) << "the logs differ";
   const std::string picture = read_file(dir / "window" / "end.png");
   ASSERT_FALSE(picture.empty());

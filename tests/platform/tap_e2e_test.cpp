@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ class tap_e2e : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   tf_test::run_result run(const std::string& script) {
-    tf_test::write_file(dir / "s.txt", script);
+    tf_test::write_file(dir / "s.txt", tf_test::start_game_keys() + script);
     return tf_test::run_game(dir, "--headless --script s.txt -log_file --max-seconds 3000");
   }
   fs::path dir;

@@ -14,6 +14,7 @@
 #include "shell/capture.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -136,6 +137,7 @@ TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
   auto dir = tf_test::make_temp_dir("movie");
   fs::create_directory(dir / "movies");
   tf_test::write_file(dir / "s.txt",
+                      tf_test::start_game_keys() +
                       "tap Grave\ntype shots\ntap Enter\ntype movie_len 3\ntap Enter\n"
                       "tap Esc\nwait 100\ntap 2\nwait 20\ntap 2\nwait 20\n");
   auto r = tf_test::run_game(dir, "--headless --script s.txt");
@@ -151,6 +153,7 @@ TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
 TEST(CaptureGame, AMissingMoviesFolderStopsTheBurstAndTheGameGoesOn) {
   auto dir = tf_test::make_temp_dir("nomovies");
   tf_test::write_file(dir / "s.txt",
+                      tf_test::start_game_keys() +
                       "tap Grave\ntype shots\ntap Enter\ntype movie_len 3\ntap Enter\ntap Esc\nwait 100\n"
                       "tap 2\nwait 20\ntap Grave\ntype rem still playing\ntap Enter\ntap Esc\nwait 50\n");
   auto r = tf_test::run_game(dir, "--headless --script s.txt -log_file");
