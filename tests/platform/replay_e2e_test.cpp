@@ -15,9 +15,11 @@ using tf_test::run_game;
 using tf_test::write_file;
 
 // SDL's own window-less drivers, asked for by name, so that no display or
-// sound system is needed; -no_cd_audio leaves the one dummy audio device to
-// the sound card.
-constexpr const char* WINDOW_ENV = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software";
+// sound system is needed; the software renderer on SDL's own framebuffer
+// loads no GL library. -no_cd_audio leaves the one dummy audio device to the
+// sound card.
+constexpr const char* WINDOW_ENV =
+    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0";
 constexpr const char* SWITCHES = " -log_file -verbose -no_cd_audio";
 
 class replay_e2e : public ::testing::Test {
