@@ -73,6 +73,7 @@ void start_up(int argc, char** argv) {
     exec_echo(&console, "cd loop rand");
   }
   load_frame_pictures();
+  exec_echo(&console, "intro");
 
   console.print("\tReseting mouse...", 0);
   int unused_a = 0, unused_b = 0, buttons = 0;

@@ -41,17 +41,21 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   const std::filesystem::path data = dir / "data";
   std::filesystem::copy(TF_DATA_DIR, data);
   // At speed 0.01 a turn's clock runs out in 6 frames; 1250 frames are
-  // more than 200 rounds. The game started from the menu is replaced by two
-  // tanks of one team, so every turn change ends a round.
+  // more than 200 rounds. The game started from the menu plays its two
+  // teams' turns, then is replaced by two tanks of one team, so that every
+  // turn change ends a round.
   write_file(dir / "s.txt",
              tf_test::start_game_keys() +
              "wait 5\n"
              "tap Grave\n"
              "type verbose\n"
              "tap Enter\n"
-             "type reset 2\n"
-             "tap Enter\n"
              "type speed 0.01\n"
+             "tap Enter\n"
+             "tap Esc\n"
+             "wait 100\n"  // the menu's two teams take turns
+             "tap Grave\n"
+             "type reset 2\n"
              "tap Enter\n"
              "tap Esc\n"
              "wait 1250\n"
@@ -76,13 +80,25 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   const auto r = run_game(dir, "--headless --data data --script s.txt -log_file");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string log = read_file(data / "errors.txt");
+  // (New Game itself starts with "reset 2": the second one is the script's)
+  const size_t two = log.find("Game reseting with \r\n2\r\n tanks", log.find("\r\nspeed 0.01\r\n"));
   const size_t reset = log.find("Game reseting with \r\n127\r\n tanks");
+  ASSERT_NE(two, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
   ASSERT_NE(reset, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
 
+  // Red on team 0 and Blue on team 1 take turns as their clocks run out.
+  const char* const order[] = {"Red ran out of time", "It's Blue's turn", "Blue ran out of time", "It's Red's turn"};
+  const int start = log.find(order[0]) < log.find(order[2]) ? 0 : 2;
+  size_t at = 0;
+  for (int k = start; k < start + 8; k++) {
+    at = log.find(order[k % 4], at);
+    ASSERT_LT(at, two) << order[k % 4];
+  }
+
   // Each turn change is a round's end: one team, paid and started again.
-  EXPECT_GE(occurrences(log, "It's yabba's turn", 0, reset), 200);
+  EXPECT_GE(occurrences(log, "It's yabba's turn", two, reset), 200);
   EXPECT_GE(occurrences(log, "It's yabba's turn", reset), 200);
-  EXPECT_EQ(occurrences(log, "ran out of time"), 0) << "a round's end gives a full clock";
+  EXPECT_EQ(occurrences(log, "ran out of time", two), 0) << "a round's end gives a full clock";
   EXPECT_EQ(occurrences(log, "No tanks created"), 0);
   EXPECT_EQ(occurrences(log, "Failed getting memory"), 0);
   // The 127 tanks settle one after the other every round.

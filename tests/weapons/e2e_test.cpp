@@ -29,12 +29,19 @@ picture load_png(const std::filesystem::path& file) {
   return p;
 }
 
-int differing(const picture& a, const picture& b, int x0, int y0, int x1, int y1) {
+bool same_pixel(const picture& a, const picture& b, int x, int y) {
+  const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+  return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+}
+
+// Pixels that differ, leaving out those that change by themselves from one
+// retrace to the next in `still` (water recoloured by its palette cycle).
+int differing(const picture& a, const picture& b, int x0, int y0, int x1, int y1, const picture* still = nullptr) {
   int n = 0;
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++) {
-      const uint8_t *p = a.at(x, y), *q = b.at(x, y);
-      n += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+      if (still && !same_pixel(a, *still, x, y)) continue;
+      n += !same_pixel(a, b, x, y);
     }
   return n;
 }
@@ -92,12 +99,12 @@ TEST_F(shot_e2e, a_shot_watched_from_the_barrel_blows_up_and_leaves_a_scorched_c
   // Where the shell comes down depends on the world the game started with,
   // so the view is taken every other retrace from the release on.
   constexpr int VIEWS = 40;
-  std::string script = "snapshot before.png\npress Space\nwait 10\nrelease Space\n";
+  std::string script = "snapshot before.png\nwait 1\nsnapshot still.png\npress Space\nwait 10\nrelease Space\n";
   for (int k = 0; k < VIEWS; k++) script += "wait 2\nsnapshot f" + std::to_string(k) + ".png\n";
   const auto r = play({"speed 1", "bomb_view"}, script);
   ASSERT_EQ(r.status, 0) << r.out;
-  const picture before = load_png(dir / "before.png");
-  ASSERT_TRUE(before.ok);
+  const picture before = load_png(dir / "before.png"), still = load_png(dir / "still.png");
+  ASSERT_TRUE(before.ok && still.ok);
   std::vector<picture> views;
   for (int k = 0; k < VIEWS; k++) {
     views.push_back(load_png(dir / ("f" + std::to_string(k) + ".png")));
@@ -123,7 +130,15 @@ TEST_F(shot_e2e, a_shot_watched_from_the_barrel_blows_up_and_leaves_a_scorched_c
   const picture& crater = views[gone];
   const int pit = differing(before, crater, x0, y0, x1, std::min(y1 + 10, 170));
   EXPECT_GT(pit, 40) << "the crater";
-  const int around = differing(before, crater, 0, 20, 320, 140) - differing(before, crater, x0, 20, x1, 140);
+  // The scorch may reach wider than the fireball did: leave out its columns too.
+  for (int y = 20; y < 140; y++)
+    for (int x = 0; x < 320; x++) {
+      const uint8_t *c = crater.at(x, y), *b = before.at(x, y);
+      const bool dark = c[0] < 70 && c[1] < 70 && c[2] < 70, was_dark = b[0] < 70 && b[1] < 70 && b[2] < 70;
+      if (dark && !was_dark) x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+    }
+  const int around =
+      differing(before, crater, 0, 20, 320, 140, &still) - differing(before, crater, x0, 20, x1, 140, &still);
   EXPECT_LT(around, 320 * 120 / 50) << "the rest of the view is as it was";
 }
 }  // namespace
