@@ -73,7 +73,9 @@ TEST_F(replay_e2e, a_turn_played_in_a_window_replays_headless_exactly) {
       run_game(dir / "replay", std::string("--headless --data data --script ../window/rec.txt") + SWITCHES, "", false);
   ASSERT_EQ(replayed.status, 0) << replayed.out;
   const std::string log = read_file(dir / "window" / "data" / "errors.txt");
-  EXPECT_NE(log.find("It's Blue's turn"), std::string::npos) << "the shot landed and the turn passed";
+  const size_t typed = log.find("\r\nspeed 1\r\n");
+  ASSERT_NE(typed, std::string::npos) << "the console took the typed command";
+  EXPECT_NE(log.find("'s turn", typed), std::string::npos) << "the shot landed and the turn passed";
   EXPECT_TRUE(log == read_file(dir / "replay" / "data" / "errors.txt")) << "the logs differ";
   const std::string picture = read_file(dir / "window" / "end.png");
   ASSERT_FALSE(picture.empty());
