@@ -2,5 +2,4 @@
 // at once.
 #include "tanks/turn_state.h"
 
-void round_summary(const turn_state_type&) {}
 void shop() {}

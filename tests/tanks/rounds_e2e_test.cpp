@@ -1,6 +1,7 @@
 // The running game, headless, left alone: the start-up world's tanks are all
 // on one team, so every turn that runs out ends a round and the next round
 // comes on a new landscape. A long idle run, then the same with 127 tanks.
+// Every round ends in its summary: a key holds it, the next key goes on.
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,23 @@ int differing(const std::filesystem::path& a, const std::filesystem::path& b) {
   return n;
 }
 
+// A key taps once into each summary's countdown (it holds the screen once
+// that step has run out) and once into the hold (the next round starts). A
+// tap that falls into play does nothing, so the pattern finds its way back
+// into step.
+std::string summaries(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += "wait 10\ntap K\nwait 65\ntap K\n";
+  return s;
+}
+
 TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   const std::filesystem::path dir = make_temp_dir("rounds");
   const std::filesystem::path data = dir / "data";
   std::filesystem::copy(TF_DATA_DIR, data);
-  // At speed 0.01 a turn's clock runs out in 6 frames; 1250 frames are
-  // more than 200 rounds. The game started from the menu is replaced by two
-  // tanks of one team, so every turn change ends a round.
+  // At speed 0.01 a turn's clock runs out in 6 frames, then the summary
+  // shows. The game started from the menu is replaced by two tanks of one
+  // team, so every turn change ends a round.
   write_file(dir / "s.txt",
              tf_test::start_game_keys() +
              "wait 5\n"
@@ -54,10 +65,12 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "tap Enter\n"
              "type speed 0.01\n"
              "tap Enter\n"
-             "tap Esc\n"
-             "wait 1250\n"
-             "snapshot a.png\n"
-             "wait 6\n"
+             "tap Esc\n" +
+             summaries(230) +
+             "wait 3\n"
+             "snapshot a.png\n" +  // a round in play, then the next one
+             summaries(1) +
+             "wait 3\n"
              "snapshot b.png\n"
              "tap Grave\n"
              "wait 60\n"
@@ -66,7 +79,9 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "type next_tank\n"
              "tap Enter\n"
              "tap Esc\n"
-             "wait 100\n"  // the console fades out, then the turn changes
+             "wait 100\n"  // the console fades out, then the round ends
+             "tap K\nwait 65\ntap K\nwait 65\ntap K\n"
+             "wait 10\n"
              "snapshot c.png\n"
              "tap Grave\n"
              "wait 60\n"
@@ -74,9 +89,9 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
              "tap Enter\n"
              "type speed 0.01\n"
              "tap Enter\n"
-             "tap Esc\n"
-             "wait 1250\n");
-  const auto r = run_game(dir, "--headless --data data --script s.txt -log_file");
+             "tap Esc\n" +
+             summaries(230));
+  const auto r = run_game(dir, "--headless --data data --script s.txt -log_file --max-seconds 1200");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string log = read_file(data / "errors.txt");
   const size_t reset = log.find("Game reseting with \r\n127\r\n tanks");
@@ -91,7 +106,7 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   // The 127 tanks settle one after the other every round.
   EXPECT_GE(occurrences(log, "yabba shot his team and lost $0", reset), 200 * 127);
 
-  // Six frames apart lies a round's end: another landscape, another place.
+  // A round's end lies between them: another landscape, another place.
   EXPECT_GT(differing(dir / "a.png", dir / "b.png"), 320 * 200 / 4);
   int w = 0, h = 0;
   const std::vector<uint8_t> shown = tf_test::read_png_rgb((dir / "c.png").string(), w, h);

@@ -58,7 +58,10 @@ class shot_e2e : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   // Runs the game with `lines` typed into the console first, then `script`.
   tf_test::run_result play(const std::vector<std::string>& lines, const std::string& script) {
-    std::string s = tf_test::start_game_keys() + "wait 20\ntap Grave\nwait 60\n";
+    // The landscape and the tanks' places come from the random sequence, which
+    // every frame before Begin Game moves on: two retraces more give a start
+    // where the first tank looks over open ground.
+    std::string s = "wait 2\n" + tf_test::start_game_keys() + "wait 20\ntap Grave\nwait 60\n";
     for (const std::string& l : lines) s += "type " + l + "\ntap Enter\n";
     s += "tap Esc\nwait 60\n" + script;
     tf_test::write_file(dir / "s.txt", s);
