@@ -28,6 +28,9 @@ const int CREDIT_TESTER_COUNT = sizeof CREDIT_TESTERS / sizeof CREDIT_TESTERS[0]
 
 namespace {
 constexpr int SCAN_ESC = 1;
+// Esc is looked at this often a second while the credits pause: a tap is
+// let go again within a retrace or two, and a look once a pause would miss it.
+constexpr int LOOKS = 200;
 constexpr int TYPE_LEFT = 25, TYPE_TOP = 25, TYPE_RIGHT = 295, TYPE_BOTTOM = 190;
 
 class credits_run {
@@ -44,12 +47,18 @@ class credits_run {
     text(x, y, t, colour);
     present_screen();
   }
-  // n tenths of a second; true when the sequence is to end.
-  bool wait(int n, bool esc_ends = true) {
-    for (int i = 0; i < n; i++) {
-      pace_frame(10);
-      if (settings.quit_request == 1 || (esc_ends && over())) return true;
+  // 1/rate of a second since the last pause; true when the sequence is to end.
+  bool pace(int rate) {
+    for (int i = 0; i < LOOKS / rate; i++) {
+      pace_frame(LOOKS);
+      if (over()) return true;
     }
+    return false;
+  }
+  // n tenths of a second.
+  bool wait(int n) {
+    for (int i = 0; i < n; i++)
+      if (pace(10)) return true;
     return false;
   }
   // n frames of the smear: the screen burns away.
@@ -72,7 +81,7 @@ class credits_run {
       sound.play_sample(SAMPLE_TICK1);
       present_screen();
     }
-    if (wait(10, false)) return true;
+    if (wait(10)) return true;
     sound.play_sample(SAMPLE_FIRE1);
     return burn(120);
   }
@@ -94,7 +103,7 @@ class credits_run {
         if (over()) return true;
         present_screen();
         sound.play_sample(red ? SAMPLE_TICK1 : SAMPLE_TICK2);
-        pace_frame(40);
+        if (pace(40)) return true;
       }
     }
     return false;
