@@ -15,6 +15,7 @@
 #include "tanks/controls.h"
 #include "tanks/tank_commands.h"
 #include "tanks/turn_commands.h"
+#include "ui/main_menu.h"
 
 namespace {
 constexpr int MAX_BOUNCE_NUM = 100;
@@ -172,7 +173,7 @@ const command_def command_table[] = {
     {17, "exec", cmd_exec},
     {18, "rem", cmd_rem},
     {19, "set_name", set_name_cmd},
-    // 20 menu
+    {20, "menu", menu_cmd},
     {21, "bounce_num", cmd_bounce_num},
     {22, "slide", cmd_slide},
     {23, "alter_view", cmd_alter_view},

@@ -16,6 +16,9 @@
 #include "platform/sound_card.h"
 
 uint8_t key_down[128];
+namespace {
+uint8_t key_held[128];  // make to break, whatever the game cleared
+}
 
 namespace plat {
 uint8_t screen[SCREEN_BYTES];
@@ -301,6 +304,7 @@ void keyboard_install() {
   if (keyboard_installed) return;
   keyboard_installed = true;
   std::memset(key_down, 0, sizeof key_down);
+  std::memset(key_held, 0, sizeof key_held);
   script_running = true;  // scripted input starts once the game listens
 }
 
@@ -312,11 +316,15 @@ void keyboard_byte(uint8_t byte) {
   // grey keys land on their keypad twins.
   if (byte < 128) {
     if (key_down[byte] == 0) key_down[byte] = 1;
+    key_held[byte] = 1;
   } else {
     uint8_t code = byte - 128;
     if (key_down[code] == 1) key_down[code] = 0;
+    key_held[code] = 0;
   }
 }
+
+bool key_is_held(int scan) { return scan >= 0 && scan < 128 && key_held[scan] == 1; }
 
 void pump_events() {
   now_ticks();

@@ -61,6 +61,9 @@ const uint8_t* read_rom_font();  // 1024 bytes: codes 0-127, 8 rows each, bit 7 
 void keyboard_install();
 void keyboard_remove();
 void keyboard_byte(uint8_t byte);  // one byte as the keyboard sends it
+// Whether the key is down on the keyboard (from its make code to its break
+// code), even where the game has cleared its key_down entry.
+bool key_is_held(int scan);
 void pump_events();                // deliver pending input (and advance virtual time)
 
 // Mouse driver: functions 0, 1, 2, 3, 11, 26. Returns the driver's status word.

@@ -20,10 +20,12 @@
 #include "tanks/tank_overlays.h"
 #include "tanks/tank_view.h"
 #include "tanks/turn_state.h"
+#include "ui/main_menu.h"
 #include "weapons/object_list.h"
 
 namespace {
 constexpr int CONSOLE_KEY = 41;
+constexpr int ESC_KEY = 1;
 constexpr int SCREENSHOT_KEY = 2;  // the "1" key
 constexpr int MOVIE_KEY = 3;       // the "2" key
 
@@ -84,6 +86,7 @@ void start_up(int argc, char** argv) {
   }
 
   new_game(2);  // the first world
+  menu_ready = true;
 
   play_clock_base = game_clock();
   console.print("\t\tType 'exit' to quit\t", 1);
@@ -104,6 +107,24 @@ bool run_frame() {
       quit_state = 2;
       return false;
     }
+  }
+
+  // The main menu comes back every frame until a game has been started.
+  if (key_down[ESC_KEY] || settings.game_running == 0) {
+    key_down[ESC_KEY] = 0;
+    modal_start = game_clock();
+    exec_echo(&console, "menu");
+    play_clock_base += game_clock() - modal_start;
+    if (settings.quit_request == 1) {
+      quit_state = 2;
+      return false;
+    }
+    clear_frame();  // the menu leaves the back buffer black, not sky
+  }
+
+  if (settings.shop_pending == 1) {
+    shop();
+    settings.shop_pending = 0;
   }
 
   // Captures show the frame shown last, before this one is drawn.

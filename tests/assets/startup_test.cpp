@@ -10,6 +10,7 @@
 #include "assets/models.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 using tf_test::make_temp_dir;
@@ -115,7 +116,7 @@ TEST_F(startup_test, the_texture_picture_gives_the_clear_colour_of_every_frame) 
   write_file(dir / "water2.pcx", flat_pcx(128, 128, 3, 0, 0, 252));
   write_file(dir / "barrel2.pcx", flat_pcx(50, 52, 0, 0, 0, 0));
   write_file(dir / "podsight.pcx", flat_pcx(100, 60, 0, 0, 0, 0));
-  write_file(dir / "s.txt", "wait 5\nsnapshot shot.png\nwait 1\n");
+  write_file(dir / "s.txt", tf_test::start_game_keys() + "wait 5\nsnapshot shot.png\nwait 1\n");
   auto r = run_game(dir, "--headless --script s.txt -log_file");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(read_file(dir / "errors.txt").find("Couldn't open .pcx"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "console_test_util.h"
 #include "support/model_fixtures.h"
 #include "support/png_reader.h"
+#include "support/start_game.h"
 
 namespace {
 class console_e2e : public scratch_dir_test {};
@@ -21,6 +22,7 @@ TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
   const std::string long_line = "rem " + std::string(252, 'x');  // 256 characters
   write_file("my file.cfg", "slide\n");
   write_file("run.script",
+             tf_test::start_game_keys() +
              "wait 5\n"
              "tap Grave\n"
              "wait 60\n"  // keys pressed while it fades in are not seen
@@ -49,6 +51,9 @@ TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
   EXPECT_EQ(log[i + 1], "\tError opening file: ");
   EXPECT_EQ(log[i + 2], "autoexec.cfg");
   while (i < log.size() && log[i] != "\t\tType 'exit' to quit\t") i++;
+  ASSERT_LT(i, log.size());
+  // The game starts from the menu; the console opens after that.
+  while (i < log.size() && log[i] != "set_name 1 \"Blue\"") i++;
   ASSERT_LT(i, log.size());
 
   rows expected = {"", ""};  // the console opens with a fresh prompt

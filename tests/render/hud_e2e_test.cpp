@@ -11,6 +11,7 @@
 #include "support/hud_text.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 using tf_test::shows_text8;
@@ -19,6 +20,7 @@ TEST(hud_e2e, status_block_weapon_line_and_a_message_over_the_view) {
   const auto dir = tf_test::make_temp_dir("hud");
   std::filesystem::copy(TF_DATA_DIR, dir / "data");
   tf_test::write_file(dir / "s.txt",
+                      tf_test::start_game_keys() +
                       "wait 20\n"
                       "tap Grave\n"
                       "wait 60\n"
@@ -35,8 +37,10 @@ TEST(hud_e2e, status_block_weapon_line_and_a_message_over_the_view) {
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 200);
 
-  EXPECT_TRUE(shows_text8(rgb, 0, 0, "yabba goes camouflage")) << "the message";
-  EXPECT_TRUE(shows_text8(rgb, 40, 180, "yabba")) << "the tank's name";
+  // The turn order is random: either player may be the current tank.
+  const std::string name = shows_text8(rgb, 40, 180, "Red") ? "Red" : "Blue";
+  EXPECT_TRUE(shows_text8(rgb, 40, 180, name)) << "the tank's name";
+  EXPECT_TRUE(shows_text8(rgb, 0, 0, name + " goes camouflage")) << "the message";
   EXPECT_TRUE(shows_text8(rgb, 5, 180, "100"));
   EXPECT_TRUE(shows_text8(rgb, 5, 170, "Team"));
   EXPECT_TRUE(shows_text8(rgb, 40, 190, "Cannon")) << "the weapon line";

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "shell/capture.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -81,6 +82,7 @@ TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
   auto dir = tf_test::make_temp_dir("movie");
   fs::create_directory(dir / "movies");
   tf_test::write_file(dir / "s.txt",
+                      tf_test::start_game_keys() +
                       "wait 5\ntap Grave\nwait 70\ntype shots\ntap Enter\ntype movie_len 3\ntap Enter\n"
                       "tap Esc\nwait 100\ntap 2\nwait 20\ntap 2\nwait 20\n");
   auto r = tf_test::run_game(dir, "--headless --script s.txt");
@@ -96,6 +98,7 @@ TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
 TEST(CaptureGame, AMissingMoviesFolderEndsTheGameNamingOnlyTheFile) {
   auto dir = tf_test::make_temp_dir("nomovies");
   tf_test::write_file(dir / "s.txt",
+                      tf_test::start_game_keys() +
                       "wait 5\ntap Grave\nwait 70\ntype shots\ntap Enter\ntap Esc\nwait 100\ntap 2\nwait 20\n");
   auto r = tf_test::run_game(dir, "--headless --script s.txt");
   EXPECT_EQ(r.status, 1) << r.out;

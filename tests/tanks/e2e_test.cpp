@@ -13,6 +13,7 @@
 #include "render/frame.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 using tf_test::make_temp_dir;
@@ -58,6 +59,7 @@ class tank_e2e : public ::testing::Test {
 TEST_F(tank_e2e, barrel_view_after_start_up_then_the_tank_from_behind) {
   ASSERT_TRUE(std::filesystem::exists(data / "t-barrel.ply")) << "the content program's data is missing";
   write_file(dir / "s.txt",
+             tf_test::start_game_keys() +
              "wait 20\n"
              "snapshot inside.png\n"
              "tap Grave\n"

@@ -11,6 +11,7 @@
 #include "support/hud_text.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 using tf_test::make_temp_dir;
@@ -40,12 +41,16 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   const std::filesystem::path data = dir / "data";
   std::filesystem::copy(TF_DATA_DIR, data);
   // At speed 0.01 a turn's clock runs out in 6 frames; 1250 frames are
-  // more than 200 rounds.
+  // more than 200 rounds. The game started from the menu is replaced by two
+  // tanks of one team, so every turn change ends a round.
   write_file(dir / "s.txt",
+             tf_test::start_game_keys() +
              "wait 5\n"
              "tap Grave\n"
              "wait 60\n"
              "type verbose\n"
+             "tap Enter\n"
+             "type reset 2\n"
              "tap Enter\n"
              "type speed 0.01\n"
              "tap Enter\n"

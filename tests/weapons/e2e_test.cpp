@@ -11,6 +11,7 @@
 #include "render/frame.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
+#include "support/start_game.h"
 
 namespace {
 struct picture {
@@ -37,6 +38,17 @@ int differing(const picture& a, const picture& b, int x0, int y0, int x1, int y1
   return n;
 }
 
+// Pixels in the fireball's orange: strong red, less green, little blue.
+int fireball_pixels(const picture& p, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++) {
+      const uint8_t* c = p.at(x, y);
+      n += c[0] > 150 && c[0] > c[1] + 40 && c[2] < 100;
+    }
+  return n;
+}
+
 class shot_e2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +58,7 @@ class shot_e2e : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   // Runs the game with `lines` typed into the console first, then `script`.
   tf_test::run_result play(const std::vector<std::string>& lines, const std::string& script) {
-    std::string s = "wait 20\ntap Grave\nwait 60\n";
+    std::string s = tf_test::start_game_keys() + "wait 20\ntap Grave\nwait 60\n";
     for (const std::string& l : lines) s += "type " + l + "\ntap Enter\n";
     s += "tap Esc\nwait 60\n" + script;
     tf_test::write_file(dir / "s.txt", s);
@@ -71,7 +83,8 @@ TEST_F(shot_e2e, the_camera_follows_the_shell_until_it_lands_and_the_turn_passes
   EXPECT_GT(differing(aim, flight, 135, 160, 135 + 50, 185), 500);
   EXPECT_GT(differing(aim, flight, 0, 20, 320, 140), 320 * 120 / 4);
   const std::string log = tf_test::read_file(dir / "data" / "errors.txt");
-  EXPECT_NE(log.find("It's yabba's turn"), std::string::npos) << "the shell came down and the turn passed";
+  const bool passed = log.find("It's Red's turn") != std::string::npos || log.find("It's Blue's turn") != std::string::npos;
+  EXPECT_TRUE(passed) << "the shell came down and the turn passed";
 }
 
 TEST_F(shot_e2e, a_shot_watched_from_the_barrel_blows_up_and_leaves_a_scorched_crater) {
@@ -93,7 +106,8 @@ TEST_F(shot_e2e, a_shot_watched_from_the_barrel_blows_up_and_leaves_a_scorched_c
   EXPECT_GT(differing(before, blast, 100, 90, 220, 146), 800) << "the fireball";
   const int pit = differing(before, crater, 100, 110, 220, 146);
   EXPECT_GT(pit, 40) << "the crater, a thin dark strip seen from this low";
-  EXPECT_LT(pit, differing(before, blast, 100, 110, 220, 146)) << "the fireball has gone";
+  EXPECT_GT(fireball_pixels(blast, 100, 60, 220, 146), 300);
+  EXPECT_EQ(fireball_pixels(crater, 100, 60, 220, 146), 0) << "the fireball has gone";
   EXPECT_LT(differing(before, crater, 0, 20, 90, 100), 20) << "the rest of the view is as it was";
 }
 }  // namespace
