@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/ai_internal.h"
+#include "ai/game_stats.h"
 #include "console/console.h"
 #include "core/random.h"
 #include "land/land.h"
@@ -122,6 +123,7 @@ void elevation_step(ai_type& a, tank_type& t) {
     }
     a.vangle_set = 1;
     trace("\tVangle set timed out, no gas so aborted");
+    game_stats.elevation_giveups++;
     ai_release(KEY_DOWN);
     ai_release(KEY_UP);
     return;
@@ -227,6 +229,7 @@ void ai_drive(ai_type& a) {
     if (++a.stalls > 1) {
       ai_stop_drive(a);
       trace("\tDrive stopped because of stall");
+      game_stats.drive_giveups++;
     } else {
       a.back_frames = 15;
       trace("\tDrive stalled");

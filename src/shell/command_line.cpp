@@ -11,7 +11,8 @@ namespace {
 // Options of ours that take a value.
 bool takes_value(const char* arg) {
   return std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--max-seconds") == 0 ||
-         std::strcmp(arg, "--audio-out") == 0 || std::strcmp(arg, "--data") == 0;
+         std::strcmp(arg, "--audio-out") == 0 || std::strcmp(arg, "--data") == 0 ||
+         std::strcmp(arg, "--seed") == 0 || std::strcmp(arg, "--rounds") == 0 || std::strcmp(arg, "--stats") == 0;
 }
 
 void print_help() {
@@ -27,6 +28,9 @@ void print_help() {
   text_out("\t--max-seconds N\t\tStop a headless run after N virtual seconds (default 600)\n");
   text_out("\t--audio-out FILE\tWrite what the sound card played as a WAV file\n");
   text_out("\t--data DIR\t\tStart in DIR, the folder holding the game's data\n");
+  text_out("\t--seed N\t\tStart the random generator from N (before its usual stirring)\n");
+  text_out("\t--rounds N\t\tEnd the run normally after N rounds\n");
+  text_out("\t--stats FILE\t\tWrite the game's counters (shots, hits, damage ...) to FILE at exit\n");
 }
 }  // namespace
 
@@ -46,6 +50,19 @@ int parse_host_options(int argc, char** argv, host_options& out, std::string& er
         out.platform.audio_out = v;
       } else if (std::strcmp(a, "--data") == 0) {
         out.data_dir = v;
+      } else if (std::strcmp(a, "--stats") == 0) {
+        out.stats_file = v;
+      } else if (std::strcmp(a, "--seed") == 0 || std::strcmp(a, "--rounds") == 0) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(v, &end, 10);
+        const bool rounds = std::strcmp(a, "--rounds") == 0;
+        if (!*v || *end || *v == '-' || (rounds && (n < 1 || n > 1000000000))) {
+          error = std::string(a) + (rounds ? " needs a number of rounds from 1, not '" : " needs a whole number, not '") +
+                  v + "'";
+          return -1;
+        }
+        (rounds ? out.rounds : out.seed) = n;
+        if (!rounds) out.seeded = true;
       } else {
         char* end = nullptr;
         double s = std::strtod(v, &end);

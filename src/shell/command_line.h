@@ -7,6 +7,11 @@
 struct host_options {
   platform_options platform;
   std::string data_dir;
+  // For headless batches of computer games.
+  bool seeded = false;
+  unsigned long long seed = 0;
+  unsigned long long rounds = 0;  // 0 = no limit
+  std::string stats_file;
 };
 
 // 1 on success, -1 with a message for a bad option.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ai/ai.h"
+#include "ai/game_stats.h"
 #include "assets/models.h"
 #include "land/land.h"
 #include "platform/platform.h"
@@ -343,6 +344,7 @@ void fire_step(tank_type& t) {
     hud.power_gauge = std::min(t.power, 1.0f);
   }
   if (t.power < 1 && fire) return;
+  game_stats.shots++;
   launch(t);
 }
 

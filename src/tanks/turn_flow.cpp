@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/ai.h"
+#include "ai/game_stats.h"
 #include "console/console.h"
 #include "land/land.h"
 #include "platform/platform.h"
@@ -121,6 +122,8 @@ int settle_damage() {
     const bool own_team = team_slot(t.team) == team;
     const int32_t sign = own_team ? -1 : 1;
     add_money(team, int64_t{sign} * DAMAGE_PRICE * points);
+    (own_team ? game_stats.own_damage : game_stats.enemy_damage) += points;
+    if (!own_team && points > 0) game_stats.hit_this_turn = true;
     shooter.damage = saturate(shooter.damage + int64_t{sign} * points);
     shooter.round_damage = saturate(shooter.round_damage + int64_t{sign} * points);
     if (console.verbose == 1)
@@ -135,6 +138,7 @@ int settle_damage() {
       say(std::string("\t") + shooter.name + (suicide ? " killed himself and lost $" : " got $") +
           std::to_string(KILL_PRICE));
     const int32_t kill = suicide ? -1 : 1;
+    (suicide ? game_stats.suicides : game_stats.kills) += 1;
     add_money(team, int64_t{kill} * KILL_PRICE);
     shooter.round_kills = saturate(shooter.round_kills + int64_t{kill});
     shooter.kills = saturate(shooter.kills + int64_t{kill});
@@ -199,6 +203,8 @@ void new_round() {
   }
   reset_turn();
   turn_state.round += 1;
+  game_stats.rounds++;
+  if (stats_round_limit > 0 && game_stats.rounds >= stats_round_limit) settings.quit_request = 1;
 }
 
 void end_turn() {
@@ -223,6 +229,9 @@ void turn_flow() {
 
   if (settle_damage() == 1) return;  // its explosion settles first
   hud.msg_count = 0;
+  game_stats.turns++;
+  if (game_stats.hit_this_turn) game_stats.hits++;
+  game_stats.hit_this_turn = false;
   const int result = next_turn();
   if (tank_list.count == 0) return;
   if (result == -1) {
@@ -234,6 +243,7 @@ void turn_flow() {
   if (turn_state.time_left == 0) {
     hud_message("You ran out of time", 0);
     say(std::string("\t") + timed_out_name + " ran out of time");
+    game_stats.timeouts++;
   }
   hud_message((std::string("It's ") + tank_list.tanks[tank_list.current].name + "'s turn").c_str(), 0);
   reset_turn();
