@@ -1,6 +1,5 @@
-// The screens between two rounds; until they exist the next round follows
+// The round summary between two rounds; until it exists the shop follows
 // at once.
 #include "tanks/turn_state.h"
 
 void round_summary(const turn_state_type&) {}
-void shop() {}

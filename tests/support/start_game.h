@@ -1,14 +1,16 @@
 // The one way a scripted run reaches play: from the main menu, New Game,
-// two human players ("Red" on team 0, "Blue" on team 1), Begin Game.
+// two human players ("Red" on team 0, "Blue" on team 1), Begin Game, and
+// each team's shopping before the first round ended with Esc and Yes.
 #pragma once
 #include <string>
 
 namespace tf_test {
 
-// Script lines to put first; the game is in play when they have run.
+// Script lines from the main menu to Begin Game: the first team's shop is
+// then on the screen.
 // Esc held for two retraces first skips whatever plays before the menu (at
 // the menu it only shows the menu again).
-inline std::string start_game_keys() {
+inline std::string new_game_keys() {
   return "press Esc\n"
          "wait 2\n"
          "release Esc\n"
@@ -24,6 +26,19 @@ inline std::string start_game_keys() {
          "tap Up\n"
          "tap Up\n"  // Begin Game
          "tap Enter\n"
+         "wait 2\n";
+}
+
+// Script lines to put first; the game is in play when they have run.
+inline std::string start_game_keys() {
+  return new_game_keys() +
+         "tap Esc\n"  // Red's shopping: Done?
+         "wait 2\n"
+         "tap Y\n"
+         "wait 2\n"
+         "tap Esc\n"  // Blue's
+         "wait 2\n"
+         "tap Y\n"
          "wait 2\n";
 }
 

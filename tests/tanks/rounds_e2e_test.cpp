@@ -1,6 +1,7 @@
-// The running game, headless, left alone: the start-up world's tanks are all
-// on one team, so every turn that runs out ends a round and the next round
-// comes on a new landscape. A long idle run, then the same with 127 tanks.
+// The running game, headless, left alone but for leaving the shop: the
+// tanks are all on one team, so every turn that runs out ends a round and
+// the next round comes on a new landscape. A long idle run, then the same
+// with 127 tanks.
 
 #include <gtest/gtest.h>
 
@@ -36,67 +37,79 @@ int differing(const std::filesystem::path& a, const std::filesystem::path& b) {
   return n;
 }
 
+// Every round's end opens the shop of the tanks' team (the tanks of `reset`
+// are people): these lines, again and again, click its Done and answer Yes.
+// In play they do nothing. Each takes four retraces.
+std::string leave_shops(int times) {
+  std::string s = "mouse 140 190\n";
+  for (int i = 0; i < times; i++) s += "button 1\nwait 1\nbutton 0\nwait 1\ntap Y\nwait 1\n";
+  return s;
+}
+
+// The console's lines, from play: open it, type each line, close it and let
+// it fade out.
+std::string console_lines(const std::vector<std::string>& lines) {
+  std::string s = "tap Grave\nwait 60\n";
+  for (const std::string& line : lines) s += "type " + line + "\ntap Enter\n";
+  return s + "tap Esc\nwait 100\n";
+}
+
+struct idle_run {
+  std::filesystem::path dir, data;
+  tf_test::run_result result;
+  std::string log;
+  explicit idle_run(const std::string& script) {
+    dir = make_temp_dir("rounds");
+    data = dir / "data";
+    std::filesystem::copy(TF_DATA_DIR, data);
+    write_file(dir / "s.txt", tf_test::start_game_keys() + "wait 5\n" + script);
+    result = run_game(dir, "--headless --data data --script s.txt -log_file");
+    log = read_file(data / "errors.txt");
+  }
+  ~idle_run() { std::filesystem::remove_all(dir); }
+  std::string tail() const { return log.substr(log.size() > 2000 ? log.size() - 2000 : 0); }
+};
+
 TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
-  const std::filesystem::path dir = make_temp_dir("rounds");
-  const std::filesystem::path data = dir / "data";
-  std::filesystem::copy(TF_DATA_DIR, data);
-  // At speed 0.01 a turn's clock runs out in 6 frames; 1250 frames are
-  // more than 200 rounds. The game started from the menu is replaced by two
-  // tanks of one team, so every turn change ends a round.
-  write_file(dir / "s.txt",
-             tf_test::start_game_keys() +
-             "wait 5\n"
-             "tap Grave\n"
-             "wait 60\n"
-             "type verbose\n"
-             "tap Enter\n"
-             "type reset 2\n"
-             "tap Enter\n"
-             "type speed 0.01\n"
-             "tap Enter\n"
-             "tap Esc\n"
-             "wait 1250\n"
-             "snapshot a.png\n"
-             "wait 6\n"
-             "snapshot b.png\n"
-             "tap Grave\n"
-             "wait 60\n"
-             "type speed 1\n"  // so that the HUD's messages stay 200 frames
-             "tap Enter\n"
-             "type next_tank\n"
-             "tap Enter\n"
-             "tap Esc\n"
-             "wait 100\n"  // the console fades out, then the turn changes
-             "snapshot c.png\n"
-             "tap Grave\n"
-             "wait 60\n"
-             "type reset 127\n"
-             "tap Enter\n"
-             "type speed 0.01\n"
-             "tap Enter\n"
-             "tap Esc\n"
-             "wait 1250\n");
-  const auto r = run_game(dir, "--headless --data data --script s.txt -log_file");
-  ASSERT_EQ(r.status, 0) << r.out;
-  const std::string log = read_file(data / "errors.txt");
-  const size_t reset = log.find("Game reseting with \r\n127\r\n tanks");
-  ASSERT_NE(reset, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  // The game started from the menu is replaced by two tanks of one team, so
+  // every turn change ends a round. At speed 1 next_tank ends the first; at
+  // speed 0.01 a turn's clock runs out in 6 frames, and a round with its
+  // shop takes at most 14 frames: 4000 retraces are more than 200 rounds.
+  const idle_run two(console_lines({"verbose", "reset 2", "next_tank"}) +
+                     "snapshot shop.png\n" + leave_shops(1) +
+                     "wait 5\n"
+                     "snapshot c.png\n" +
+                     console_lines({"speed 0.01"}) + "snapshot speed.png\n" + leave_shops(1000) +
+                     // Two rounds' starts, each after its shop.
+                     "wait 20\n" + leave_shops(1) + "wait 2\nsnapshot a.png\nwait 20\n" + leave_shops(1) +
+                     "wait 2\nsnapshot b.png\n");
+  ASSERT_EQ(two.result.status, 0) << two.result.out;
+  const size_t fast = two.log.find("speed 0.01");
+  ASSERT_NE(fast, std::string::npos) << two.tail();
 
-  // Each turn change is a round's end: one team, paid and started again.
-  EXPECT_GE(occurrences(log, "It's yabba's turn", 0, reset), 200);
-  EXPECT_GE(occurrences(log, "It's yabba's turn", reset), 200);
-  EXPECT_EQ(occurrences(log, "ran out of time"), 0) << "a round's end gives a full clock";
-  EXPECT_EQ(occurrences(log, "No tanks created"), 0);
-  EXPECT_EQ(occurrences(log, "Failed getting memory"), 0);
-  // The 127 tanks settle one after the other every round.
-  EXPECT_GE(occurrences(log, "yabba shot his team and lost $0", reset), 200 * 127);
+  // Each turn change is a round's end: one team, paid, shopping and started
+  // again.
+  EXPECT_GE(occurrences(two.log, "It's yabba's turn", fast), 200);
+  EXPECT_EQ(occurrences(two.log, "ran out of time"), 0) << "a round's end gives a full clock";
+  EXPECT_EQ(occurrences(two.log, "No tanks created"), 0);
 
-  // Six frames apart lies a round's end: another landscape, another place.
-  EXPECT_GT(differing(dir / "a.png", dir / "b.png"), 320 * 200 / 4);
+  // Round ends lie between the two pictures: another landscape, another place.
+  EXPECT_GT(differing(two.dir / "a.png", two.dir / "b.png"), 320 * 200 / 4);
+  EXPECT_GT(differing(two.dir / "shop.png", two.dir / "c.png"), 320 * 200 / 4) << "the shop, then play";
   int w = 0, h = 0;
-  const std::vector<uint8_t> shown = tf_test::read_png_rgb((dir / "c.png").string(), w, h);
+  const std::vector<uint8_t> shown = tf_test::read_png_rgb((two.dir / "c.png").string(), w, h);
   ASSERT_EQ(w * h, 320 * 200);
   EXPECT_TRUE(tf_test::shows_text8(shown, 0, 0, "It's yabba's turn")) << "the HUD's first line after next_tank";
-  std::filesystem::remove_all(dir);
+
+  // The same with 127 tanks: they settle one after the other every round.
+  const idle_run many(console_lines({"verbose", "reset 127", "speed 0.01"}) + leave_shops(1000));
+  ASSERT_EQ(many.result.status, 0) << many.result.out;
+  const size_t reset = many.log.find("Game reseting with \r\n127\r\n tanks");
+  ASSERT_NE(reset, std::string::npos) << many.tail();
+  EXPECT_GE(occurrences(many.log, "It's yabba's turn", reset), 200);
+  EXPECT_GE(occurrences(many.log, "yabba shot his team and lost $0", reset), 200 * 127);
+  EXPECT_EQ(occurrences(many.log, "ran out of time"), 0);
+  EXPECT_EQ(occurrences(many.log, "No tanks created"), 0);
+  EXPECT_EQ(occurrences(many.log, "Failed getting memory"), 0);
 }
 }  // namespace
