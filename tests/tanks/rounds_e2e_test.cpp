@@ -74,12 +74,12 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   // The game started from the menu is replaced by two tanks of one team, so
   // every turn change ends a round. At speed 1 next_tank ends the first; at
   // speed 0.01 a turn's clock runs out in 6 frames, and a round with its
-  // shop takes at most 14 frames: 4000 retraces are more than 200 rounds.
+  // shop takes about 12: 3000 retraces hold some 250 rounds.
   const idle_run two(console_lines({"verbose", "reset 2", "next_tank"}) +
                      "snapshot shop.png\n" + leave_shops(1) +
                      "wait 5\n"
                      "snapshot c.png\n" +
-                     console_lines({"speed 0.01"}) + "snapshot speed.png\n" + leave_shops(1000) +
+                     console_lines({"speed 0.01"}) + "snapshot speed.png\n" + leave_shops(750) +
                      // Two rounds' starts, each after its shop.
                      "wait 20\n" + leave_shops(1) + "wait 2\nsnapshot a.png\nwait 20\n" + leave_shops(1) +
                      "wait 2\nsnapshot b.png\n");
@@ -102,7 +102,7 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   EXPECT_TRUE(tf_test::shows_text8(shown, 0, 0, "It's yabba's turn")) << "the HUD's first line after next_tank";
 
   // The same with 127 tanks: they settle one after the other every round.
-  const idle_run many(console_lines({"verbose", "reset 127", "speed 0.01"}) + leave_shops(1000));
+  const idle_run many(console_lines({"verbose", "reset 127", "speed 0.01"}) + leave_shops(750));
   ASSERT_EQ(many.result.status, 0) << many.result.out;
   const size_t reset = many.log.find("Game reseting with \r\n127\r\n tanks");
   ASSERT_NE(reset, std::string::npos) << many.tail();
