@@ -15,6 +15,7 @@
 #include "tanks/controls.h"
 #include "tanks/tank_commands.h"
 #include "tanks/turn_commands.h"
+#include "ui/intro.h"
 #include "ui/main_menu.h"
 
 namespace {
@@ -186,7 +187,7 @@ const command_def command_table[] = {
     {30, "plane_view", cmd_plane_view},
     {31, "movie_len", cmd_movie_len},
     {32, "log", cmd_log},
-    // 33 intro
+    {33, "intro", intro_cmd},
     {34, "shots", cmd_shots},
 };
 const int command_table_size = static_cast<int>(sizeof command_table / sizeof command_table[0]);

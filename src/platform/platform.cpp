@@ -53,6 +53,16 @@ size_t script_pc = 0;
 int script_wait = 0;
 bool script_running = false;
 
+// A tapped key is let go only after a pass of the game's reading loops has
+// run with it down. A pass ends at keys_seen(). A press that comes while the
+// game has not had control back since then is seen by the next pass; one that
+// comes later may have missed reads of the pass under way (a key read at the
+// top of the frame loop, pressed while the console fades out), so it waits
+// for the end of the pass after that as well.
+uint64_t passes_seen = 0;
+bool at_rest = false;  // no platform call has returned since the last pass ended
+uint64_t release_after = 0;
+
 bool mouse_reset_done = false;
 int mouse_sens[3] = {50, 50, 50};
 
@@ -62,15 +72,23 @@ int mouse_sens[3] = {50, 50, 50};
 uint64_t frame_start(uint64_t k) { return (k * PIT_HZ + RETRACE_HZ - 1) / RETRACE_HZ; }
 uint64_t frame_of(uint64_t t) { return t * RETRACE_HZ / PIT_HZ; }
 
-void run_script_step() {
+// One step of the script: at every retrace boundary, and once when the
+// keyboard handler is installed.
+void run_script_step(bool boundary) {
   if (!script_running) return;
-  if (script_wait > 0) script_wait--;
+  if (boundary && script_wait > 0) script_wait--;
   while (script_wait == 0 && script_pc < script.size()) {
-    const script_op& op = script[script_pc++];
+    const script_op& op = script[script_pc];
+    if (op.kind == script_op::RELEASE_SEEN && passes_seen < release_after) break;
+    script_pc++;
     switch (op.kind) {
       case script_op::WAIT: script_wait = op.a; break;
-      case script_op::PRESS: keyboard_byte(static_cast<uint8_t>(op.a)); break;
-      case script_op::RELEASE: keyboard_byte(static_cast<uint8_t>(op.a | 0x80)); break;
+      case script_op::PRESS:
+        keyboard_byte(static_cast<uint8_t>(op.a));
+        release_after = passes_seen + (at_rest ? 1 : 2);
+        break;
+      case script_op::RELEASE:
+      case script_op::RELEASE_SEEN: keyboard_byte(static_cast<uint8_t>(op.a | 0x80)); break;
       case script_op::MOUSE:
         mouse_dx += op.a * 2 - mouse_x;
         mouse_dy += op.b - mouse_y;
@@ -97,7 +115,7 @@ void run_script_step() {
 void pass_time(uint64_t now) {
   uint64_t frame = frame_of(now);
   if (frame == last_frame) return;
-  if (headless) run_script_step();
+  run_script_step(true);
   last_frame = frame;
   if (retrace_hook) retrace_hook(now);
   if (headless) {
@@ -117,18 +135,6 @@ void pass_time(uint64_t now) {
   }
 }
 
-// In a window a slow frame can pass several retraces between two looks at
-// the keyboard, so the script moves one step per wait of the game's own
-// loops instead: a tapped key is then always seen.
-uint64_t last_script_frame = 0;
-void script_step_in_window() {
-  if (headless) return;
-  const uint64_t frame = frame_of(sdl_ticks());
-  if (frame == last_script_frame) return;
-  last_script_frame = frame;
-  run_script_step();
-}
-
 uint64_t now_ticks() {
   uint64_t t;
   if (headless) {
@@ -140,7 +146,32 @@ uint64_t now_ticks() {
   pass_time(t);
   return t;
 }
+
+// The time as a caller outside the platform sees it: from here on the game
+// may look at the keys again.
+uint64_t time_for_game() {
+  const uint64_t t = now_ticks();
+  at_rest = false;
+  return t;
+}
 }  // namespace
+
+namespace {
+bool host_held[2][128];  // [extended][scan code]
+}  // namespace
+
+void plat::host_key(uint8_t scan, bool extended, bool down) {
+  scan &= 127;
+  if (extended) keyboard_byte(0xE0);
+  keyboard_byte(static_cast<uint8_t>(down ? scan : scan | 0x80));
+  host_held[extended][scan] = down;
+}
+
+void plat::host_focus_lost() {
+  for (int ext = 0; ext < 2; ext++)
+    for (int scan = 0; scan < 128; scan++)
+      if (host_held[ext][scan]) host_key(static_cast<uint8_t>(scan), ext == 1, false);
+}
 
 uint64_t plat::machine_ticks() { return now_ticks(); }
 
@@ -278,7 +309,7 @@ void write_palette(const uint8_t* rgb) {
 }
 
 bool retrace_active() {
-  uint64_t t = now_ticks();
+  uint64_t t = time_for_game();
   return t - frame_start(frame_of(t)) < RETRACE_TICKS;
 }
 
@@ -290,14 +321,14 @@ void wait_retrace(void (*poll)()) {
       for (uint64_t n = (target - t) / POLL_TICKS; n > 0; n--) poll();
     virtual_ticks = target;
     pass_time(target);
-    return;
+  } else {
+    while ((t = now_ticks()) < target) {
+      if (poll) poll();
+      uint64_t left_ms = (target - t) * 1000 / PIT_HZ;
+      if (left_ms >= 2) sdl_sleep_ms(1);
+    }
   }
-  while ((t = now_ticks()) < target) {
-    if (poll) poll();
-    uint64_t left_ms = (target - t) * 1000 / PIT_HZ;
-    if (left_ms >= 2) sdl_sleep_ms(1);
-  }
-  script_step_in_window();
+  at_rest = false;
 }
 
 void keyboard_install() {
@@ -306,6 +337,7 @@ void keyboard_install() {
   std::memset(key_down, 0, sizeof key_down);
   std::memset(key_held, 0, sizeof key_held);
   script_running = true;  // scripted input starts once the game listens
+  run_script_step(false);
 }
 
 void keyboard_remove() { keyboard_installed = false; }
@@ -326,9 +358,11 @@ void keyboard_byte(uint8_t byte) {
 
 bool key_is_held(int scan) { return scan >= 0 && scan < 128 && key_held[scan] == 1; }
 
-void pump_events() {
-  now_ticks();
-  script_step_in_window();
+void pump_events() { time_for_game(); }
+
+void keys_seen() {
+  passes_seen++;
+  at_rest = true;
 }
 
 namespace {
@@ -381,10 +415,10 @@ int mouse_call(int function, int* a, int* b, int* c) {
 
 int32_t game_clock() {
   // The PC's clock ticks 1193180 / 65536 times a second, 5 units a tick.
-  return static_cast<int32_t>((now_ticks() / 65536) * 5);
+  return static_cast<int32_t>((time_for_game() / 65536) * 5);
 }
 
-uint32_t timer_count() { return static_cast<uint32_t>(now_ticks()); }
+uint32_t timer_count() { return static_cast<uint32_t>(time_for_game()); }
 
 std::string calendar_time_text() {
   if (headless) return "Thu Jan  1 00:00:00 1970\n";  // same output every run

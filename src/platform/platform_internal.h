@@ -19,6 +19,13 @@ void output_failed();
 // The terminal front end: input, key releases and the text screen's changes.
 void terminal_pump();
 
+// A key of the host keyboard: the 0xE0 prefix for a grey key, then its make
+// or break code. The platform remembers which keys are down...
+void host_key(uint8_t scan, bool extended, bool down);
+// ...so that when the window loses the keyboard it sends the break codes of
+// every key still held: a key let go in another window is not stuck down.
+void host_focus_lost();
+
 // SDL backend.
 bool sdl_init_video(char* error, int error_size);
 bool sdl_open_window();

@@ -102,8 +102,8 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
         add(script_op::RELEASE, scan);
       } else {
         add(script_op::PRESS, scan);
+        add(script_op::RELEASE_SEEN, scan);
         add(script_op::WAIT, 1);
-        add(script_op::RELEASE, scan);
       }
     } else if (cmd == "type") {
       if (rest.empty()) return fail("'type' needs text");
@@ -114,8 +114,7 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
           return fail(std::string("no key types the character '") + c + "'");
         if (shifted) add(script_op::PRESS, RIGHT_SHIFT);
         add(script_op::PRESS, scan);
-        add(script_op::WAIT, 1);
-        add(script_op::RELEASE, scan);
+        add(script_op::RELEASE_SEEN, scan);
         if (shifted) add(script_op::RELEASE, RIGHT_SHIFT);
         add(script_op::WAIT, 1);
       }

@@ -39,7 +39,7 @@ TEST_F(commands_test, registration_begins_a_row_and_cmds_lists_every_command) {
   for (const char* name :
        {"clip_dist", "speed", "obj", "set_view_size", "fps", "view", "yscale", "retrace", "next_tank", "walls", "bomb_view",
         "clouds", "cow_mode", "next_weap", "sound", "reset", "exec", "rem", "set_name", "menu", "bounce_num", "slide",
-        "alter_view", "key", "cd", "give", "wire_frame", "ai", "ammo", "plane_view", "movie_len", "log", "shots"})
+        "alter_view", "key", "cd", "give", "wire_frame", "ai", "ammo", "plane_view", "movie_len", "log", "intro", "shots"})
     expected.push_back(std::string("  - ") + name);
   EXPECT_EQ(run_line(con, "cmds"), expected);
 }

@@ -6,15 +6,19 @@
 
 namespace tf_test {
 
-// Script lines from the main menu to Begin Game: the first team's shop is
-// then on the screen.
-// Esc held for two retraces first skips whatever plays before the menu (at
-// the menu it only shows the menu again).
-inline std::string new_game_keys() {
+// Esc held for two retraces at the start skips the intro; the main menu is
+// then up. (At the menu Esc only shows the menu again.)
+inline std::string skip_intro_keys() {
   return "press Esc\n"
          "wait 2\n"
          "release Esc\n"
-         "wait 2\n"
+         "wait 2\n";
+}
+
+// Script lines from the start to Begin Game: the first team's shop is then
+// on the screen.
+inline std::string new_game_keys() {
+  return skip_intro_keys() +
          "tap Enter\n"  // New Game
          "wait 2\n"
          "type Red\n"

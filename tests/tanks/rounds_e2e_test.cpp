@@ -71,26 +71,39 @@ struct idle_run {
 };
 
 TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
-  // The game started from the menu is replaced by two tanks of one team, so
-  // every turn change ends a round. At speed 1 next_tank ends the first; at
-  // speed 0.01 a turn's clock runs out in 6 frames, and a round with its
-  // shop takes about 12: 3000 retraces hold some 250 rounds.
-  const idle_run two(console_lines({"verbose", "reset 2", "next_tank"}) +
-                     "snapshot shop.png\n" + leave_shops(1) +
+  // The game started from the menu plays its two teams' turns, then is
+  // replaced by two tanks of one team, so that every turn change ends a
+  // round. At speed 1 next_tank ends the first; at speed 0.01 a turn's clock
+  // runs out in 6 frames, and a round with its shop takes about 12: 3000
+  // retraces hold some 250 rounds.
+  const idle_run two(console_lines({"verbose", "speed 0.01"}) +  // the menu's two teams take turns
+                     console_lines({"reset 2", "speed 1", "next_tank"}) + "snapshot shop.png\n" + leave_shops(1) +
                      "wait 5\n"
                      "snapshot c.png\n" +
-                     console_lines({"speed 0.01"}) + "snapshot speed.png\n" + leave_shops(750) +
+                     console_lines({"speed 0.01"}) + leave_shops(750) +
                      // Two rounds' starts, each after its shop.
                      "wait 20\n" + leave_shops(1) + "wait 2\nsnapshot a.png\nwait 20\n" + leave_shops(1) +
                      "wait 2\nsnapshot b.png\n");
   ASSERT_EQ(two.result.status, 0) << two.result.out;
-  const size_t fast = two.log.find("speed 0.01");
+  // (New Game itself starts with "reset 2": the second one is the script's)
+  const size_t reset = two.log.find("Game reseting with \r\n2\r\n tanks", two.log.find("\r\nspeed 0.01\r\n"));
+  ASSERT_NE(reset, std::string::npos) << two.tail();
+  const size_t fast = two.log.find("\r\nspeed 0.01\r\n", reset);
   ASSERT_NE(fast, std::string::npos) << two.tail();
+
+  // Red on team 0 and Blue on team 1 take turns as their clocks run out.
+  const char* const order[] = {"Red ran out of time", "It's Blue's turn", "Blue ran out of time", "It's Red's turn"};
+  const int start = two.log.find(order[0]) < two.log.find(order[2]) ? 0 : 2;
+  size_t at = 0;
+  for (int k = start; k < start + 8; k++) {
+    at = two.log.find(order[k % 4], at);
+    ASSERT_LT(at, reset) << order[k % 4];
+  }
 
   // Each turn change is a round's end: one team, paid, shopping and started
   // again.
   EXPECT_GE(occurrences(two.log, "It's yabba's turn", fast), 200);
-  EXPECT_EQ(occurrences(two.log, "ran out of time"), 0) << "a round's end gives a full clock";
+  EXPECT_EQ(occurrences(two.log, "ran out of time", reset), 0) << "a round's end gives a full clock";
   EXPECT_EQ(occurrences(two.log, "No tanks created"), 0);
 
   // Round ends lie between the two pictures: another landscape, another place.
@@ -104,11 +117,11 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   // The same with 127 tanks: they settle one after the other every round.
   const idle_run many(console_lines({"verbose", "reset 127", "speed 0.01"}) + leave_shops(750));
   ASSERT_EQ(many.result.status, 0) << many.result.out;
-  const size_t reset = many.log.find("Game reseting with \r\n127\r\n tanks");
-  ASSERT_NE(reset, std::string::npos) << many.tail();
-  EXPECT_GE(occurrences(many.log, "It's yabba's turn", reset), 200);
-  EXPECT_GE(occurrences(many.log, "yabba shot his team and lost $0", reset), 200 * 127);
-  EXPECT_EQ(occurrences(many.log, "ran out of time"), 0);
+  const size_t reset127 = many.log.find("Game reseting with \r\n127\r\n tanks");
+  ASSERT_NE(reset127, std::string::npos) << many.tail();
+  EXPECT_GE(occurrences(many.log, "It's yabba's turn", reset127), 200);
+  EXPECT_GE(occurrences(many.log, "yabba shot his team and lost $0", reset127), 200 * 127);
+  EXPECT_EQ(occurrences(many.log, "ran out of time", reset127), 0);
   EXPECT_EQ(occurrences(many.log, "No tanks created"), 0);
   EXPECT_EQ(occurrences(many.log, "Failed getting memory"), 0);
 }
