@@ -20,6 +20,8 @@ struct platform_options {
   std::string script;        // headless script file ("" = none)
   double max_seconds = 600;  // virtual seconds before a headless run is stopped
   std::string audio_out;     // WAV file the headless sound card writes
+  std::string record;        // --record: the session's input as a script ("" = none)
+  std::string version;       // the game's version, for recordings ("v1.0")
 };
 
 // Reads and checks the script; on a fault returns -1 with a message naming

@@ -11,8 +11,11 @@ extern int mouse_x, mouse_y, mouse_buttons;  // driver units: x 0-639, y 0-199
 extern int mouse_dx, mouse_dy;               // motion since the last read
 
 void request_close();
-// The machine's clock in PIT ticks (virtual headless); a poll, as on the PC.
+// The machine's clock in PIT ticks; a poll, as on the PC.
 uint64_t machine_ticks();
+// The machine's clock as another thread (the audio device's) sees it, without
+// polling: in a window the real clock put onto the machine's.
+uint64_t audio_ticks();
 // A headless output file could not be written: the run must not end with 0.
 void output_failed();
 
@@ -34,7 +37,6 @@ void sdl_shutdown();
 uint64_t sdl_ticks();   // PIT ticks since the backend started
 void sdl_pump();        // turns window events into keyboard bytes, mouse state, close requests
 void sdl_refresh();     // shows the screen through the live palette
-void sdl_sleep_ms(int ms);
 void sdl_show_cursor(bool on);
 const char* sdl_error_text();
 }  // namespace plat

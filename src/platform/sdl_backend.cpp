@@ -265,8 +265,6 @@ uint64_t sdl_ticks() {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * PIT_HZ / 1000000000u);
 }
 
-void sdl_sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
-
 void sdl_show_cursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
 const char* sdl_error_text() { return SDL_GetError(); }

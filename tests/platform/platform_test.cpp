@@ -211,6 +211,9 @@ TEST(Script, FaultsNameFileLineAndProblem) {
       {"snapshot\n", "s.txt:1: 'snapshot' takes 1 argument"},
       {"quit now\n", "s.txt:1: 'quit' takes 0 arguments"},
       {"type\n", "s.txt:1: 'type' needs text"},
+      {"mouse_raw 640 0\n", "s.txt:1: mouse_raw position must be within 0-639 and 0-199"},
+      {"version\n", "s.txt:1: 'version' needs the build's text"},
+      {"date Thu Jan 1\n", "s.txt:1: 'date' needs the 24 characters of a calendar time"},
   };
   for (const fault& f : faults) {
     std::vector<script_op> ops;
