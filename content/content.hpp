@@ -63,7 +63,8 @@ inline const Swatch wood_cut{TILE_BARK, 96, 127};
 inline const Swatch leaves{TILE_LEAVES, 0, 63};
 inline const Swatch needles{TILE_LEAVES, 64, 127};
 inline const Swatch rock{TILE_ROCK, 0, 127};
-inline const Swatch hide{TILE_HIDE, 0, 79};
+inline const Swatch hide{TILE_HIDE, 0, 47};
+inline const Swatch patch{TILE_HIDE, 48, 79};  // the black patches of the hide
 inline const Swatch pink{TILE_HIDE, 80, 103};
 inline const Swatch hoof{TILE_HIDE, 104, 127};
 inline const Swatch armour{TILE_ARMOUR, 0, 127};

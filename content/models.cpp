@@ -19,8 +19,16 @@ Mesh rotated(const Mesh& m, const Xform& x) {
 
 // --- trees: a stump and a top that together are the whole tree ---------------
 
+// A landscape object stands at the height of one corner of its cell, so on a
+// slope its foot would hang in the air: trunks and posts reach this far
+// below their base, into the ground. A model's height is its highest point,
+// so nothing else moves.
+constexpr double TRUNK_FOOT = 0.7, POST_FOOT = 0.8;
+
 Mesh pine_stump() {
-    return lathe({{0, 0, &bark}, {0.26, 0, &bark}, {0.2, 0.8, &wood_cut}, {0, 0.8, &wood_cut}}, 7);
+    return lathe({{0, -TRUNK_FOOT, &bark}, {0.26, -TRUNK_FOOT, &bark}, {0.26, 0, &bark}, {0.2, 0.8, &wood_cut},
+                  {0, 0.8, &wood_cut}},
+                 7);
 }
 Mesh pine_top() {
     Mesh m = lathe({{0, 0.8, &bark}, {0.2, 0.8, &bark}, {0.12, 2.2, &bark}, {0, 2.2, &bark}}, 7);
@@ -33,7 +41,9 @@ Mesh pine_top() {
 }
 
 Mesh oak_stump() {
-    return lathe({{0, 0, &bark}, {0.34, 0, &bark}, {0.26, 0.9, &wood_cut}, {0, 0.9, &wood_cut}}, 7);
+    return lathe({{0, -TRUNK_FOOT, &bark}, {0.34, -TRUNK_FOOT, &bark}, {0.34, 0, &bark}, {0.26, 0.9, &wood_cut},
+                  {0, 0.9, &wood_cut}},
+                 7);
 }
 Mesh oak_top() {
     Mesh m = lathe({{0, 0.9, &bark}, {0.26, 0.9, &bark}, {0.16, 3.0, &bark}, {0, 3.0, &bark}}, 7);
@@ -67,7 +77,14 @@ Mesh rock_model() {
 
 Mesh cow() {
     Mesh m;
-    m.add(sphere(1.0, 10, 6, hide), translate(0, 1.3, 0.05) * scale(0.58, 0.5, 1.25));
+    // Black patches as whole groups of the body's triangles, by a coarse
+    // noise over the body.
+    Mesh body = sphere(1.0, 10, 6, hide);
+    for (Triangle& t : body.tris) {
+        Vec3 c = (t.c[0].p + t.c[1].p + t.c[2].p) * (1.0 / 3);
+        if (noise3(c * 2.3 + Vec3{3, 1, 2}, 87) < 0.44) t.swatch = patch;
+    }
+    m.add(body, translate(0, 1.3, 0.05) * scale(0.58, 0.5, 1.25));
     // head, toward -z
     m.add(hexa({Vec3{-0.3, 1.3, -1.2}, {0.3, 1.3, -1.2}, {-0.32, 1.9, -1.2}, {0.32, 1.9, -1.2},
                 {-0.22, 1.2, -1.95}, {0.22, 1.2, -1.95}, {-0.24, 1.62, -1.95}, {0.24, 1.62, -1.95}},
@@ -92,8 +109,8 @@ Mesh cow() {
 }
 
 Mesh pole() {
-    return lathe({{0, 0, &bark}, {0.1, 0, &bark}, {0.1, 1.95, &red}, {0.1, 2.25, &white}, {0.06, 2.35, &white},
-                  {0, 2.35, &white}},
+    return lathe({{0, -POST_FOOT, &bark}, {0.1, -POST_FOOT, &bark}, {0.1, 1.95, &red}, {0.1, 2.25, &white},
+                  {0.06, 2.35, &white}, {0, 2.35, &white}},
                  6);
 }
 
@@ -127,6 +144,16 @@ Mesh hull() {
                    -1.18, 1.18, armour, armour);
     m.add(box({-2.75, 1.5, -0.8}, {-1.55, 1.6, 0.8}, gunmetal));  // engine grille, flush with the roof
     for (int s = -1; s <= 1; s += 2) m.add(box({3.1, 0.64, s * 0.9 - 0.12}, {3.28, 0.82, s * 0.9 + 0.12}, yellow));
+    // The rear, which the chase view always shows: a stowage bin, two
+    // exhausts, tail lights and tow hooks.
+    m.add(box({-3.5, 0.28, -0.5}, {-3.0, 0.74, 0.5}, gunmetal));
+    m.add(box({-3.54, 0.42, -0.52}, {-3.46, 0.5, 0.52}, steel));  // the bin's strap
+    for (int s = -1; s <= 1; s += 2) {
+        m.add(cylinder(0.13, -3.5, -3.0, 8, gunmetal), translate(0, 1.0, s * 0.78) * axis_x());
+        m.add(cylinder(0.07, -3.52, -3.45, 6, track), translate(0, 1.0, s * 0.78) * axis_x());  // soot in the pipe
+        m.add(box({-3.32, 0.78, s * 1.02 - 0.1}, {-3.1, 0.92, s * 1.02 + 0.1}, red_glow));
+        m.add(box({-3.42, 0.08, s * 0.62 - 0.06}, {-3.1, 0.2, s * 0.62 + 0.06}, steel));
+    }
     return m;
 }
 
@@ -139,6 +166,7 @@ Mesh turret() {
                armour));
     m.add(cylinder(0.36, 0.75, 0.95, 8, gunmetal), translate(-0.55, 0, 0.3));
     m.add(box({0.2, 0.78, -0.7}, {0.45, 0.98, -0.45}, gunmetal));  // periscope
+    m.add(box({-2.05, 0.12, -0.75}, {-1.62, 0.62, 0.75}, track));  // stowage basket at the back
     return m;
 }
 

@@ -173,14 +173,21 @@ void fill_polygon(Picture& p, const std::vector<std::pair<double, double>>& poly
         }
 }
 
+// The title is faded in by the fire: rows 27..149 grow one step every fourth
+// frame from frame 129 and rows 150..199 from frame 513, up to frame 644, so
+// the upper band shows levels up to 128 and the lower one up to 32; above
+// row 27 nothing shows. Every level is drawn within those limits, so the
+// letters keep their shading instead of flattening to one yellow.
+constexpr int TITLE_TOP = 27, TITLE_LOW = 150, TITLE_UPPER_MAX = 128, TITLE_LOWER_MAX = 32;
+
 Picture title_picture() {
     Picture p(320, 200);
     p.palette = fire_palette();
     const int W = 320, H = 200;
 
-    // The name: bold condensed letters, lit from above, with a dark rim and a
-    // shadow so they stand out of the flames.
-    TextLayout big{0, 44, 58, 6.4, 11, 2.5};
+    // The name: bold condensed letters, lit from above (yellow into orange),
+    // with a dark red rim and a shadow so they stand out of the flames.
+    TextLayout big{0, 48, 56, 6.4, 11, 2.5};
     big.x = (W - text_width("TANKFALL", big)) / 2;
     std::vector<double> dist(static_cast<size_t>(W) * H, 1e9), shadow(dist);
     text_distance(dist, W, H, "TANKFALL", big);
@@ -194,50 +201,57 @@ Picture title_picture() {
             size_t i = static_cast<size_t>(y) * W + x;
             double d = dist[i];
             int v = 0;
-            if (shadow[i] < half + 1) v = 22;
+            if (shadow[i] < half + 1) v = 12;
             if (d < half + 1.0) {
                 double rel = (y - big.y) / big.height;                 // 0 top .. 1 bottom
-                double body = 205 - 95 * rel;                          // white-yellow to orange
-                double tube = 1.0 - 0.35 * std::pow(std::min(d, half) / half, 2);
-                double streak = 8 * std::sin(x * 0.21 + y * 0.05);
+                double body = 126 - 40 * rel;                          // yellow to orange
+                double tube = 1.0 - 0.3 * std::pow(std::min(d, half) / half, 2);
+                double streak = 4 * std::sin(x * 0.21 + y * 0.05);
                 v = static_cast<int>(body * tube + streak);
-                if (d > half - 1.6) v = 70;                            // rim
-                if (d > half) v = static_cast<int>(70 * (half + 1.0 - d));
+                if (d > half - 1.6) v = 38;                            // rim
+                if (d > half) v = static_cast<int>(38 * (half + 1.0 - d));
             }
-            p.at(x, y) = static_cast<uint8_t>(std::clamp(v, 0, 250));
+            p.at(x, y) = static_cast<uint8_t>(std::clamp(v, 0, TITLE_UPPER_MAX));
         }
 
-    // A tank on a ridge under the name, its barrel raised.
+    // The subtitle above the name, in orange.
+    TextLayout small{0, 30, 10, 1.6, 2.2, 3.2};
+    const std::string sub = "TURN BASED TANK WARFARE";
+    small.x = (W - text_width(sub, small)) / 2;
+    stamp(p, text_coverage(W, H, sub, small), 104);
+
+    // A tank on a ridge under the name, its barrel raised; the ridge ends at
+    // the lower band, which the flames fill.
     std::vector<std::pair<double, double>> ridge;
-    for (int x = 0; x <= W; x += 4) ridge.push_back({double(x), 140 + 4 * std::sin(x * 0.02) + 2 * std::sin(x * 0.09)});
-    ridge.push_back({W, 150});
-    ridge.push_back({0, 150});
-    fill_polygon(p, ridge, 30);
-    const double tx = 160, ty = 138;
-    fill_polygon(p, {{tx - 30, ty}, {tx + 30, ty}, {tx + 36, ty - 6}, {tx + 30, ty - 11}, {tx - 32, ty - 11}, {tx - 36, ty - 6}}, 52);
-    fill_polygon(p, {{tx - 33, ty - 11}, {tx + 33, ty - 11}, {tx + 28, ty - 17}, {tx - 30, ty - 17}}, 64);
-    fill_polygon(p, {{tx - 14, ty - 17}, {tx + 12, ty - 17}, {tx + 9, ty - 25}, {tx - 11, ty - 25}}, 76);
+    for (int x = 0; x <= W; x += 4) ridge.push_back({double(x), 138 + 4 * std::sin(x * 0.02) + 2 * std::sin(x * 0.09)});
+    ridge.push_back({W, TITLE_LOW});
+    ridge.push_back({0, TITLE_LOW});
+    fill_polygon(p, ridge, 22);
+    const double tx = 160, ty = 136;
+    fill_polygon(p, {{tx - 30, ty}, {tx + 30, ty}, {tx + 36, ty - 6}, {tx + 30, ty - 11}, {tx - 32, ty - 11}, {tx - 36, ty - 6}}, 46);
+    fill_polygon(p, {{tx - 33, ty - 11}, {tx + 33, ty - 11}, {tx + 28, ty - 17}, {tx - 30, ty - 17}}, 58);
+    fill_polygon(p, {{tx - 14, ty - 17}, {tx + 12, ty - 17}, {tx + 9, ty - 25}, {tx - 11, ty - 25}}, 70);
     double a = -0.42;
     double bx = tx + 10, by = ty - 21;
     fill_polygon(p, {{bx, by - 2}, {bx + 40 * std::cos(a), by - 2 + 40 * std::sin(a)},
-                     {bx + 40 * std::cos(a), by + 2 + 40 * std::sin(a)}, {bx, by + 2}}, 76);
+                     {bx + 40 * std::cos(a), by + 2 + 40 * std::sin(a)}, {bx, by + 2}}, 70);
     for (int k = -2; k <= 2; ++k) {  // road wheels
         double wx = tx + k * 12, wy = ty - 5;
         for (int y = int(wy - 5); y <= int(wy + 5); ++y)
             for (int x = int(wx - 5); x <= int(wx + 5); ++x) {
                 double d = std::hypot(x + 0.5 - wx, y + 0.5 - wy);
-                if (d < 4.5) p.at(x, y) = static_cast<uint8_t>(d < 2 ? 70 : 40);
+                if (d < 4.5) p.at(x, y) = static_cast<uint8_t>(d < 2 ? 64 : 34);
             }
     }
+    TextLayout tiny{0, 140, 7, 1.0, 1.5, 2.2};
+    tiny.x = W - 8 - text_width("V1.0", tiny);
+    stamp(p, text_coverage(W, H, "V1.0", tiny), 76);
 
-    // The subtitle in the lower band.
-    TextLayout small{0, 164, 12, 1.6, 2.4, 3.2};
-    const std::string sub = "TURN BASED TANK WARFARE";
-    small.x = (W - text_width(sub, small)) / 2;
-    stamp(p, text_coverage(W, H, sub, small), 112);
-    TextLayout tiny{0, 182, 8, 1.1, 1.6, 2.4};
-    tiny.x = (W - text_width("V1.0", tiny)) / 2;
-    stamp(p, text_coverage(W, H, "V1.0", tiny), 84);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int most = y < TITLE_TOP ? 0 : y < TITLE_LOW ? TITLE_UPPER_MAX : TITLE_LOWER_MAX;
+            p.at(x, y) = static_cast<uint8_t>(std::min<int>(p.at(x, y), most));
+        }
     return p;
 }
 

@@ -171,6 +171,8 @@ void make_model_previews(Content& out) {
     };
     out.previews.push_back({"tank-missile-pods.png", render(tank(true, false), *sheet, view), -1});
     out.previews.push_back({"tank-laser-pods-hat.png", render(tank(false, true), *sheet, normalize({0.6, 0.5, 0.9})), -1});
+    // From behind and above, as the chase view shows it.
+    out.previews.push_back({"tank-rear.png", render(tank(false, false), *sheet, normalize({-0.9, 0.45, 0.3})), -1});
 }
 
 }  // namespace content

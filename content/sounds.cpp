@@ -57,10 +57,23 @@ double envelope(double t, double attack, double decay) {
 }
 
 // Band-limited wave from a phase in cycles: harmonic k has amplitude amp(k).
+// Harmonics fade out over the top 1100 Hz of the band, so a falling pitch
+// lets them in gradually instead of switching each one on with a click.
 double harmonics(double phase, double f0, const std::function<double(int)>& amp) {
+    const double top = RATE * 0.45, soft = RATE * 0.1;
     double s = 0;
-    for (int k = 1; k * f0 < RATE * 0.45 && k < 64; ++k) s += amp(k) * std::sin(2 * PI * k * phase);
+    for (int k = 1; k * f0 < top && k < 64; ++k)
+        s += amp(k) * std::min(1.0, (top - k * f0) / soft) * std::sin(2 * PI * k * phase);
     return s;
+}
+
+// Fades the last `seconds` of a one-shot sound to silence.
+void fade_out(Wave& w, double seconds) {
+    const int n = std::min(static_cast<int>(w.size()), samples(seconds));
+    for (int i = 0; i < n; ++i) {
+        double f = static_cast<double>(i) / n;
+        w[w.size() - 1 - i] *= f * f * (3 - 2 * f);
+    }
 }
 
 void normalize(Wave& w, double peak) {
@@ -113,48 +126,63 @@ std::vector<uint8_t> wav_bytes(const Wave& w) {
 }
 
 // --- explosions and shots --------------------------------------------------------
+//
+// The mixer adds voices at full level and clips hard, and the game stacks its
+// sounds: a salvo or a MIRV plays ten or twelve at once, a flame thrower one
+// every second frame. So every sound leaves headroom (shots and blasts peak
+// near 0.6 of full scale, loops and interface sounds lower), and a sound is
+// loud only briefly: a sharp attack, then a body well below its peak.
 
-Wave boom(double len, double f0, double f1, double bright, double decay, uint64_t seed, double crackle) {
-    Wave w(samples(len));
+// Largest RMS over 10 ms windows.
+double loudest_rms(const Wave& w) {
+    const int win = samples(0.01);
+    double best = 1e-9;
+    for (size_t i = 0; i + win <= w.size(); i += win / 2) {
+        double e = 0;
+        for (size_t j = i; j < i + win; ++j) e += w[j] * w[j];
+        best = std::max(best, std::sqrt(e / win));
+    }
+    return best;
+}
+
+// A blast: a crack, a bang that falls away within a few hundredths of a
+// second, and a low rumble that dies over `decay` seconds. Levels are of full
+// scale: the crack's peak, the bang's and the rumble's loudest RMS. The
+// energy of the first tenth of a second is what ten stacked blasts add up.
+Wave boom(double len, double f0, double f1, double bright, double decay, uint64_t seed, double crackle,
+          double crack_peak, double bang_rms, double rumble_rms) {
+    const int n = samples(len);
+    Wave crack(n), bang(n), rumble(n);
     Noise noise(seed);
-    LowPass lp, lp2;
+    LowPass lp, lp2, bang_lp, crack_lp;
     double phase = 0;
     Rng pops(seed + 1);
     double pop = 0;
-    for (size_t i = 0; i < w.size(); ++i) {
-        double t = tsec(static_cast<int>(i));
-        double env = envelope(t, 0.004, decay);
-        double cutoff = 150 + bright * std::exp(-t / (decay * 0.5));
-        double rumble = lp2(lp(noise(), cutoff), cutoff * 1.5) * 2.2;
-        double f = f1 + (f0 - f1) * std::exp(-t / 0.12);
+    for (int i = 0; i < n; ++i) {
+        double t = tsec(i);
+        double x = noise();
+        crack[i] = (x - crack_lp(x, 1500)) * envelope(t, 0.0003, 0.003);
+        double f = f1 + (f0 - f1) * std::exp(-t / 0.03);
         phase += f / RATE;
-        double thump = std::sin(2 * PI * phase) * envelope(t, 0.002, decay * 0.35);
-        if (pops.uniform() < crackle * env) pop = pops.range(-1, 1);
+        bang[i] = (bang_lp(x, 400 + bright * std::exp(-t / 0.03)) * 2 + 0.3 * std::sin(2 * PI * phase)) *
+                  envelope(t, 0.002, 0.025);
+        double env = envelope(t, 0.01, decay);
+        double cutoff = 150 + 0.3 * bright * std::exp(-t / (decay * 0.5));
+        // crackle follows the envelope, so no lone pop stands out of the tail
+        if (pops.uniform() < crackle * env) pop = pops.range(-1, 1) * env;
         pop *= 0.8;
-        w[i] = std::tanh(1.6 * (rumble * env + 0.9 * thump + 0.6 * pop * (t > 0.05 ? 1 : 0)));
+        rumble[i] = lp2(lp(x, cutoff), cutoff * 1.5) * env + 0.1 * pop * (t > 0.05 ? 1 : 0);
     }
-    normalize(w, 0.97);
+    normalize(crack, crack_peak);
+    const double b = bang_rms / loudest_rms(bang), r = rumble_rms / loudest_rms(rumble);
+    Wave w(n);
+    for (int i = 0; i < n; ++i) w[i] = crack[i] + b * bang[i] + r * rumble[i];
+    fade_out(w, len * 0.3);
     return w;
 }
 
-Wave cannon() {
-    Wave w(samples(1.1));
-    Noise noise(31);
-    LowPass lp, crack_lp;
-    double phase = 0;
-    for (size_t i = 0; i < w.size(); ++i) {
-        double t = tsec(static_cast<int>(i));
-        double n = noise();
-        double crack = (n - crack_lp(n, 1500)) * envelope(t, 0.0005, 0.006);
-        double body = lp(n, 200 + 2200 * std::exp(-t / 0.08)) * envelope(t, 0.002, 0.3) * 2.5;
-        phase += (45 + 60 * std::exp(-t / 0.05)) / RATE;
-        double thump = std::sin(2 * PI * phase) * envelope(t, 0.001, 0.12);
-        w[i] = std::tanh(1.8 * (crack * 1.2 + body + thump));
-    }
-    normalize(w, 0.95);
-    return w;
-}
-
+// A rocket leaving the barrel: a hiss rising into a roar that fades with the
+// rocket, quieter than the blast it ends in.
 Wave rocket_launch() {
     Wave w(samples(1.3));
     Noise noise(41);
@@ -164,13 +192,14 @@ Wave rocket_launch() {
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
         double n = noise();
-        double hiss = bp(n, 700 + 2200 * std::min(1.0, t / 0.5), 0.9) * 3;
+        double hiss = bp(n, 600 + 1600 * std::min(1.0, t / 0.4), 0.9) * 2.2;
         double roar = lp(n, 300) * 3;
         double crack = r.uniform() < 0.01 ? r.range(-0.6, 0.6) : 0;
-        double env = std::min(1.0, t / 0.04) * std::exp(-std::max(0.0, t - 0.15) / 0.45);
-        w[i] = std::tanh((hiss + roar + crack) * env * 1.5);
+        double env = std::min(1.0, t / 0.06) * std::exp(-std::max(0.0, t - 0.12) / 0.3);
+        w[i] = (hiss + roar + crack) * env;
     }
-    normalize(w, 0.9);
+    fade_out(w, 0.5);
+    normalize(w, 0.42);
     return w;
 }
 
@@ -184,24 +213,29 @@ Wave thud() {
         phase += (38 + 40 * std::exp(-t / 0.03)) / RATE;
         w[i] = std::sin(2 * PI * phase) * envelope(t, 0.002, 0.08) + lp(noise(), 350) * 3 * envelope(t, 0.001, 0.04);
     }
-    normalize(w, 0.9);
+    fade_out(w, 0.1);
+    normalize(w, 0.5);
     return w;
 }
 
+// One puff of the flame thrower, which sends one every second frame: short,
+// soft at both ends and pure noise (a tone would add up in step), so the
+// repeats blend into one roar.
 Wave flame_burst() {
-    Wave w(samples(0.7));
+    const double len = 0.14;
+    Wave w(samples(len));
     Noise noise(61);
-    LowPass lp, lp2;
-    double phase = 0;
+    LowPass lp, lp2, low;
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
-        double cut = 600 + 3200 * std::exp(-t / 0.12);
-        double n = lp2(lp(noise(), cut), cut);
-        phase += 70.0 / RATE;
-        double env = std::min(1.0, t / 0.03) * std::exp(-std::max(0.0, t - 0.08) / 0.22);
-        w[i] = (n * 2.5 + 0.4 * std::sin(2 * PI * phase)) * env;
+        double cut = 900 + 1800 * std::exp(-t / 0.05);
+        double x = noise();
+        double n = lp2(lp(x, cut), cut) * 2.2 + low(x, 180) * 2.5;
+        double env = std::sin(PI * std::min(1.0, t / 0.035) / 2);
+        env *= smoothstep(len, len * 0.3, t);
+        w[i] = n * env;
     }
-    normalize(w, 0.85);
+    normalize(w, 0.29);
     return w;
 }
 
@@ -211,27 +245,32 @@ Wave missile_whoosh() {
     BandPass bp, bp2;
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
-        double f = 700 + 2600 * std::exp(-t / 0.35);
+        double f = 700 + 2400 * std::exp(-t / 0.25);
         double n = noise();
-        double env = std::min(1.0, t / 0.06) * std::exp(-std::max(0.0, t - 0.25) / 0.35);
+        double env = std::min(1.0, t / 0.04) * std::exp(-std::max(0.0, t - 0.05) / 0.12);
         w[i] = (bp(n, f, 2.0) * 2 + bp2(n, f * 0.5, 1.0)) * env;
     }
-    normalize(w, 0.85);
+    fade_out(w, 0.2);
+    normalize(w, 0.32);
     return w;
 }
 
+// One zap of the laser pods, fired every second frame: a falling tone with a
+// soft start and a short tail, a little over a tenth of a second.
 Wave laser_zap() {
-    Wave w(samples(0.32));
+    const double len = 0.12;
+    Wave w(samples(len));
     double phase = 0;
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
-        double f = 380 + 2200 * std::exp(-t / 0.06);
+        double f = 520 + 1900 * std::exp(-t / 0.035);
         f *= 1 + 0.03 * std::sin(2 * PI * 40 * t);
         phase += f / RATE;
-        double sq = harmonics(phase, f, [](int k) { return (k % 2) ? 1.0 / k : 0.0; });
-        w[i] = sq * envelope(t, 0.003, 0.12);
+        double sq = harmonics(phase, f, [](int k) { return (k % 2) ? 1.0 / (k * k) : 0.0; });
+        double env = std::sin(PI * std::min(1.0, t / 0.012) / 2) * std::exp(-t / 0.05) * smoothstep(len, len * 0.5, t);
+        w[i] = sq * env;
     }
-    normalize(w, 0.8);
+    normalize(w, 0.28);
     return w;
 }
 
@@ -250,20 +289,21 @@ Wave shield_zap() {
         double spark = noise() * (r.uniform() < 0.3 ? 1 : 0.2);
         w[i] = (saw * (0.6 + 0.4 * ring) + 0.35 * spark) * envelope(t, 0.004, 0.15);
     }
-    normalize(w, 0.8);
+    fade_out(w, 0.15);
+    normalize(w, 0.5);
     return w;
 }
 
 // --- little clicks and chimes ----------------------------------------------------------
 
-Wave blip(double len, double freq, double decay, double click, uint64_t seed) {
+Wave blip(double len, double freq, double decay, double click, uint64_t seed, double peak) {
     Wave w(samples(len));
     Noise noise(seed);
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
         w[i] = std::sin(2 * PI * freq * t) * std::exp(-t / decay) + click * noise() * std::exp(-t / 0.0015);
     }
-    normalize(w, 0.6);
+    normalize(w, peak);
     return w;
 }
 
@@ -277,33 +317,40 @@ Wave key_click() {
         w[i] = bp(n, 3200, 6) * 3 * std::exp(-t / 0.008) + std::sin(2 * PI * 420 * t) * std::exp(-t / 0.01) * 0.6 +
                n * std::exp(-t / 0.001);
     }
-    normalize(w, 0.6);
+    normalize(w, 0.38);
     return w;
 }
 
+// The weapon change, heard at every purchase too: a latch snapping over and
+// the catch landing, with enough body to stand beside the view swish.
 Wave weapon_clack() {
     Wave w(samples(0.14));
     Noise noise(101);
-    BandPass a, b;
+    BandPass a, b, c;
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
         double n = noise();
-        double hit = std::exp(-t / 0.001) + 0.8 * (t > 0.05 ? std::exp(-(t - 0.05) / 0.001) : 0);
-        w[i] = a(n * hit, 2100, 12) * 6 + b(n * hit, 3600, 10) * 5;
+        double hit = std::exp(-t / 0.002) + 0.8 * (t > 0.05 ? std::exp(-(t - 0.05) / 0.002) : 0);
+        double body = std::exp(-t / 0.018) + 0.7 * (t > 0.05 ? std::exp(-(t - 0.05) / 0.025) : 0);
+        w[i] = a(n * hit, 2100, 8) * 5 + b(n * hit, 3600, 8) * 3 + c(n * body, 900, 4) * 1.6 +
+               0.35 * std::sin(2 * PI * 310 * t) * body;
     }
-    normalize(w, 0.65);
+    fade_out(w, 0.03);
+    normalize(w, 0.42);
     return w;
 }
 
+// The view change: a breath of air sweeping up.
 Wave view_swish() {
-    Wave w(samples(0.09));
-    double phase = 0;
+    const double len = 0.09;
+    Wave w(samples(len));
+    Noise noise(102);
+    BandPass bp;
     for (size_t i = 0; i < w.size(); ++i) {
         double t = tsec(static_cast<int>(i));
-        phase += (500 + 1100 * t / 0.09) / RATE;
-        w[i] = std::sin(2 * PI * phase) * std::sin(PI * t / 0.09);
+        w[i] = bp(noise(), 700 + 2200 * t / len, 2.5) * std::sin(PI * t / len);
     }
-    normalize(w, 0.55);
+    normalize(w, 0.36);
     return w;
 }
 
@@ -318,7 +365,8 @@ Wave bell() {
         for (int k = 0; k < 5; ++k) s += amp[k] * std::sin(2 * PI * 830 * partial[k] * t) * std::exp(-t / dec[k]);
         w[i] = s * std::min(1.0, t / 0.002) + 0.3 * noise() * std::exp(-t / 0.003);
     }
-    normalize(w, 0.75);
+    fade_out(w, 0.3);
+    normalize(w, 0.45);
     return w;
 }
 
@@ -341,7 +389,7 @@ Wave moo() {
         double env = std::min(1.0, t / 0.1) * (1 - smoothstep(1.2, 1.5, t));
         w[i] = (v + hum) * env;
     }
-    normalize(w, 0.85);
+    normalize(w, 0.45);
     return w;
 }
 
@@ -363,11 +411,12 @@ Wave cricket() {
     };
     chirps(0.05, 0.5, 4300, 1.0);
     chirps(0.22, 0.4, 3700, 0.35);
-    normalize(w, 0.7);
+    normalize(w, 0.35);
     return w;
 }
 
-// Klaxon: two tones of half a second, each a whole number of cycles.
+// Klaxon: two tones of half a second, each a whole number of cycles; mellow,
+// as it plays under the engines and the planes.
 Wave alarm() {
     Wave w(samples(1.0));
     for (size_t i = 0; i < w.size(); ++i) {
@@ -375,11 +424,11 @@ Wave alarm() {
         bool high = t >= 0.5;
         double f = high ? 880 : 660;
         double local = high ? t - 0.5 : t;
-        double s = harmonics(f * local, f, [](int k) { return (k % 2) ? 1.0 / k : 0.25 / k; });
+        double s = harmonics(f * local, f, [](int k) { return (k % 2) ? 1.0 / (k * k) : 0.3 / (k * k); });
         double edge = std::min(1.0, std::min(local, 0.5 - local) / 0.004);
         w[i] = s * (0.75 + 0.25 * edge);
     }
-    normalize(w, 0.8);
+    normalize(w, 0.24);
     return w;
 }
 
@@ -405,7 +454,7 @@ Wave flames() {
         w[i] = rumble(x, 420) * 2.4 * lfo + hiss(x, 1600, 0.8) * 0.5 * lfo + c * 1.4;
     }
     Wave out = loop_crossfade(w, n);
-    normalize(out, 0.8);
+    normalize(out, 0.42);
     return out;
 }
 
@@ -432,7 +481,7 @@ Wave engine() {
         w[i] = s;
     }
     Wave out = loop_crossfade(w, n);
-    normalize(out, 0.75);
+    normalize(out, 0.3);
     return out;
 }
 
@@ -505,7 +554,7 @@ void motor_parts(const Motor& m, Wave& a, Wave& b, Wave& c) {
     for (const Wave* w : {&a, &b, &c})
         for (double v : *w) peak = std::max(peak, std::fabs(v));
     for (Wave* w : {&a, &b, &c})
-        for (double& v : *w) v *= 0.6 / peak;
+        for (double& v : *w) v *= 0.32 / peak;
 }
 
 // Propeller drone: whole cycles of a 55 Hz buzz in two seconds, and wind.
@@ -523,7 +572,7 @@ Wave airplane() {
         w[i] = buzz * blades * beat + 0.9 * wind(noise(), 900, 0.6);
     }
     Wave out = loop_crossfade(w, n);
-    normalize(out, 0.8);
+    normalize(out, 0.36);
     return out;
 }
 
@@ -581,8 +630,7 @@ Wave beat() {
         }
         put(samples(s * step), note, 0.9);
     }
-    for (double& v : w) v = std::tanh(1.2 * v);
-    normalize(w, 0.8);
+    normalize(w, 0.42);
     return w;
 }
 
@@ -594,12 +642,12 @@ void make_sounds(Content& out) {
     motor_parts({300, 15, 0.45, 181}, t1, t2, t3);    // barrel: hydraulic whine with hiss
     // In the order of the game's sample table.
     const std::vector<std::pair<const char*, Wave>> table = {
-        {"boom1.wav", boom(1.2, 90, 38, 2500, 0.35, 1, 0.002)},
+        {"boom1.wav", boom(1.2, 90, 38, 2500, 0.35, 1, 0.002, 0.45, 0.15, 0.035)},
         {"moo1.wav", moo()},
-        {"boom2.wav", boom(1.8, 70, 30, 1800, 0.55, 2, 0.004)},
-        {"fire1.wav", cannon()},
-        {"tick1.wav", blip(0.05, 1500, 0.007, 0.4, 5)},
-        {"tick2.wav", blip(0.03, 2600, 0.004, 0.3, 6)},
+        {"boom2.wav", boom(1.8, 70, 30, 1800, 0.55, 2, 0.004, 0.45, 0.17, 0.05)},
+        {"fire1.wav", boom(1.1, 110, 45, 2600, 0.22, 31, 0.0, 0.42, 0.12, 0.03)},  // the cannon: a small blast
+        {"tick1.wav", blip(0.05, 1500, 0.007, 0.4, 5, 0.4)},
+        {"tick2.wav", blip(0.03, 2600, 0.004, 0.3, 6, 0.38)},
         {"fire2.wav", rocket_launch()},
         {"flame1.wav", flame_burst()},
         {"ring.wav", bell()},
@@ -617,7 +665,7 @@ void make_sounds(Content& out) {
         {"turret1.wav", t1},
         {"turret2.wav", t2},
         {"turret3.wav", t3},
-        {"boom3.wav", boom(2.6, 55, 24, 1400, 0.9, 3, 0.008)},
+        {"boom3.wav", boom(2.6, 55, 24, 1400, 0.9, 3, 0.008, 0.45, 0.18, 0.06)},
         {"missle.wav", missile_whoosh()},
         {"shield1.wav", shield_zap()},
         {"laser.wav", laser_zap()},

@@ -25,14 +25,17 @@ void make_texts(Content& out) {
     out.add_text("randname.abc", list);
 
     // What the setup program writes for the virtual card at its default
-    // resources (port 220, IRQ 5, DMA 1, a 16), followed by the lines the
-    // options menu saves: view size, volumes and all 19 key bindings.
+    // resources (port 220, IRQ 5, DMA 1, a 16), the game speed, then the
+    // lines the options menu saves: view size, volumes and all 19 key
+    // bindings. The menu's rewrite keeps the speed and its comment.
     std::string cfg =
         "sound irq 5\n"
         "sound dma 1\n"
         "sound addr 220\n"
         "sound type \"SB 16\"\n"
         "sound init\n"
+        "rem The game's clocks count 20 frames a second at speed 1; the display runs at 70 Hz.\n"
+        "speed 3.5\n"
         "set_view_size 128\n"
         "sound set_master_volume 20\n"
         "cd volume 255\n";

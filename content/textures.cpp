@@ -30,7 +30,7 @@ const std::vector<Ramp>& ramps() {
         {"hide_dark", 5, {{12, 10, 9}, {62, 54, 48}}},
         {"hide_white", 8, {{92, 88, 82}, {178, 172, 160}, {248, 246, 236}}},
         {"hide_pink", 3, {{150, 84, 86}, {236, 164, 164}}},
-        {"armour", 16, {{24, 28, 12}, {60, 70, 30}, {104, 114, 58}, {176, 182, 116}}},
+        {"armour", 16, {{32, 28, 16}, {90, 80, 48}, {152, 138, 92}, {218, 206, 156}}},  // khaki, apart from the grass
         {"metal", 16, {{16, 18, 22}, {58, 62, 70}, {120, 126, 136}, {214, 220, 228}}},
         {"fire", 16, {{40, 4, 2}, {140, 22, 0}, {226, 96, 0}, {255, 196, 40}, {255, 252, 214}}},
         {"straw", 12, {{66, 46, 10}, {146, 110, 36}, {214, 178, 84}, {252, 234, 150}}},
@@ -70,13 +70,14 @@ using TileFn = uint8_t (*)(int u, int v);
 
 // --- landscape tiles: the whole tile is one cell of ground -------------------
 
+// Every landscape cell shows the whole tile, so anything broader than a few
+// texels repeats cell after cell into a lattice, and lone bright texels
+// flicker far off. The grass is only fine tufts and blades: its 4 x 4 block
+// means stay within a few luma steps.
 uint8_t grass(int u, int v) {
-    double broad = tile_fbm(u, v, 4, 4, 11);
-    double tuft = tile_fbm(u, v, 16, 3, 12);
-    double blade = hash01(u, v, 0, 13);
-    double t = 0.42 + (broad - 0.5) * 0.5 + (tuft - 0.5) * 0.45;
-    if (blade > 0.93) t += 0.18;  // sunlit blades
-    if (blade < 0.05) t -= 0.16;
+    double tuft = tile_fbm(u, v, 32, 2, 12);
+    double blade = hash01(u, (v + (static_cast<int>(hash01(u, 0, 0, 14) * 3))) / 3, 0, 13);  // short upright strokes
+    double t = 0.44 + (tuft - 0.5) * 0.32 + (blade - 0.5) * 0.16;
     return pick("grass", t, u, v);
 }
 
@@ -102,19 +103,26 @@ uint8_t scorched(int u, int v) {
     return pick("scorch", t, u, v);
 }
 
+// River banks: trampled grass with small damp patches spread evenly over the
+// tile (one big blot would repeat along every river edge), so the bank eases
+// from the grass into the mud at the water.
 uint8_t bank(int u, int v) {
-    double n = tile_fbm(u, v, 4, 4, 41);
-    double wet = tile_fbm(u, v, 2, 3, 42);
-    double t = 0.5 + (n - 0.5) * 0.35 - (wet > 0.55 ? (wet - 0.55) * 1.4 : 0);
-    // pebbles: small lighter dots with a dark rim
+    double damp = tile_fbm(u, v, 16, 2, 42);
+    double grit = hash01(u, v, 0, 44);
+    double tuft = tile_fbm(u, v, 32, 2, 45);
+    double t;
+    if (damp < 0.47) {
+        t = 0.36 + (tuft - 0.5) * 0.32 + (grit - 0.5) * 0.12;
+        return pick("grass", t, u, v);
+    }
+    t = 0.32 - (damp - 0.47) * 0.4 + (grit - 0.5) * 0.12;  // darker where wetter
+    // a few small pebbles in the mud
     int cu = (u / 8) * 8 + 4, cv = (v / 8) * 8 + 4;
     double pr = hash01(cu / 8, cv / 8, 0, 43);
-    if (pr > 0.7) {
+    if (pr > 0.8) {
         double ox = hash01(cu / 8, cv / 8, 1, 43) * 4 - 2, oy = hash01(cu / 8, cv / 8, 2, 43) * 4 - 2;
         double d = std::hypot(u - cu - ox, v - cv - oy);
-        double r = 1.5 + pr * 2;
-        if (d < r) t = 0.72 - d / r * 0.2;
-        else if (d < r + 1) t -= 0.15;
+        if (d < 1.6) t = 0.58 - d * 0.08;
     }
     return pick("earth", t, u, v);
 }
@@ -153,26 +161,35 @@ uint8_t rock_tile(int u, int v) {
     return pick("rock", t, u, v);
 }
 
+// Colour number of brightness t on a ramp, rounded: for small surfaces where
+// a dither pattern would show.
+uint8_t pick_flat(const char* ramp, double t) {
+    RampSlot s = slot(ramp);
+    return static_cast<uint8_t>(s.start + std::clamp(static_cast<int>(std::lround(clamp01(t) * (s.count - 1))), 0, s.count - 1));
+}
+
+// White hide and black patch side by side; the cow model lays the patches
+// out as whole groups of triangles, bold enough to read far off.
 uint8_t hide_tile(int u, int v) {
     double l = light_of_row(v);
     if (u >= 104) return pick("hide_dark", l * 0.8, u, v);
-    if (u >= 80) return pick("hide_pink", l, u, v);
-    // patches: broad along the rows, so a triangle's strip of rows shows whole spots
-    double p = tile_noise(u / 7.0, v / 30.0, 12, 81);
-    double hair = hash01(u, v, 0, 82) * 0.08;
-    if (p < 0.36) return pick("hide_dark", l * 0.9 + hair, u, v);
-    return pick("hide_white", l + hair - 0.04, u, v);
+    if (u >= 80) return pick_flat("hide_pink", l);
+    double hair = hash01(u, v / 2, 0, 82) * 0.06;
+    if (u >= 48) return pick("hide_dark", l * 0.9 + hair, u, v);
+    return pick("hide_white", l + hair - 0.03, u, v);
 }
 
+// Khaki with bold brown and dark green blotches, so a tank stands out of the
+// grass even as a few pixels far off.
 uint8_t armour_tile(int u, int v) {
     double l = light_of_row(v);
-    double camo = tile_noise(u / 14.0, v / 30.0, 10, 91);
+    double camo = tile_noise(u / 12.0, v / 24.0, 11, 91);
     double wear = tile_fbm(u, v, 16, 3, 92);
-    double t = l * (0.86 + 0.2 * (wear - 0.5));
-    if (camo < 0.33) t *= 0.72;       // dark blotches
-    else if (camo > 0.7) t *= 1.12;   // sand blotches
+    double t = l * (0.92 + 0.16 * (wear - 0.5));
     if ((u % 32) == 0) t *= 0.75;     // plate seams
-    if ((u % 32) == 3 && (v % 8) == 4) t = l * 1.25;  // rivets
+    if ((u % 32) == 3 && (v % 8) == 4) t = l * 1.2;  // rivets
+    if (camo < 0.3) return pick("bark", t * 0.62, u, v);
+    if (camo > 0.72) return pick("needles", t * 0.78, u, v);
     return pick("armour", t, u, v);
 }
 
@@ -245,13 +262,14 @@ const char* tile_names[15] = {"bark", "leaves", "rock", "hide", "grass", "pad", 
                               "metal", "fire", "water", "straw", "paint", "tread", "bank"};
 
 // Water colours 0..15 form a cycle; the game rotates them one step a frame, so
-// bands of equal phase drift across the water.
+// bands of equal phase drift across the water. At 70 frames a second each
+// texel runs through the cycle four times a second: a narrow ramp of blues
+// makes that a shimmer, where one reaching white would flash.
 Picture water_picture() {
     Picture p(T, T);
     for (int i = 0; i < 16; ++i) {
         double c = 0.5 - 0.5 * std::cos(2 * PI * i / 16.0);
-        c = c * c;
-        p.palette[i] = gradient({{14, 40, 88}, {30, 84, 140}, {96, 166, 210}, {214, 240, 252}}, c);
+        p.palette[i] = gradient({{16, 46, 94}, {28, 74, 128}, {54, 112, 164}, {84, 140, 188}}, c);
     }
     for (int v = 0; v < T; ++v)
         for (int u = 0; u < T; ++u) {
@@ -414,6 +432,28 @@ void make_textures(Content& out) {
                 board.at((t % 5) * T + u, (t / 5) * T + v) =
                     t == TILE_WATER ? static_cast<uint8_t>(192 + water.at(u, v)) : sheet.at(u, t * T + v);
     out.previews.push_back({"tiles.png", board, -1});
+
+    // A stretch of ground as the game lays it out, one tile a cell, seen from
+    // above at four texels a pixel with no filtering, as the far landscape is
+    // drawn: grass, a river and its banks. Repeats and blots show here.
+    constexpr int CW = 24, CH = 14, PX = 32;
+    Picture ground(CW * PX, CH * PX);
+    ground.palette = board.palette;
+    auto river_row = [](int c) { return 6 + static_cast<int>(std::lround(3 * std::sin(c * 0.35))); };
+    for (int cy = 0; cy < CH; ++cy)
+        for (int cx = 0; cx < CW; ++cx) {
+            int d = CH;
+            for (int c = std::max(0, cx - 1); c <= std::min(CW - 1, cx + 1); ++c)
+                d = std::min(d, std::abs(cy - river_row(c)));
+            int tile = cy == river_row(cx) ? TILE_WATER : d <= 1 ? TILE_BANK : TILE_GROUND;
+            for (int y = 0; y < PX; ++y)
+                for (int x = 0; x < PX; ++x) {
+                    int u = 1 + x * 125 / PX, v = 1 + y * 125 / PX;
+                    ground.at(cx * PX + x, cy * PX + y) = tile == TILE_WATER ? static_cast<uint8_t>(192 + water.at(u, v))
+                                                                             : sheet.at(u, tile * T + v);
+                }
+        }
+    out.previews.push_back({"ground.png", ground, -1});
     out.previews.push_back({"barrel2.png", barrel, 0});
     out.previews.push_back({"podsight.png", sight, 0});
 }

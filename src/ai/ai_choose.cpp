@@ -211,7 +211,7 @@ void general_rule(ai_type& a, const tank_type& me) {
 }  // namespace
 
 int64_t ai_step_cap(float game_speed) {
-  constexpr int64_t BASE_STEPS = 4000, CEILING = 4000000;
+  constexpr int64_t BASE_STEPS = 4000, CEILING = 50000;
   if (!(game_speed > 1.0f)) return BASE_STEPS;
   const double scaled = static_cast<double>(BASE_STEPS) * game_speed;
   return scaled >= static_cast<double>(CEILING) ? CEILING : static_cast<int64_t>(scaled);

@@ -108,6 +108,7 @@ int console_type::run_console() {
       print(last_command, 0);
     }
 
+    keys_seen();
     wait_retrace();
 
     if (settings.quit_request == -1 && settings.leave_console == -1) draw();

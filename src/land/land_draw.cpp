@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "assets/models.h"
 #include "land/land.h"
 #include "land/land_walk.h"
@@ -13,9 +16,20 @@ struct render_sink {
     draw_textured_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
   }
   void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { draw_line(x0, y0, x1, y1, WIRE_FRAME_COLOUR); }
+  // The models do not change during one walk: each one's reach is found
+  // once.
   void object(int model, fixed x, fixed y, fixed z, float yaw) {
-    draw_object(&object_table[model], x, y, z, 0.0f, yaw, 0.0f, 1.0f, 1.0f, 1.0f, 0, 0, 0);
+    object_type* const o = &object_table[model];
+    if (model >= NUM_OBJECTS) {
+      draw_object(o, x, y, z, 0.0f, yaw, 0.0f, 1.0f, 1.0f, 1.0f, 0, 0, 0);
+      return;
+    }
+    int64_t& r = reach[model];
+    if (r < 0) r = model_reach(o);
+    draw_object_turned(o, x, y, z, yaw, r);
   }
+  int64_t reach[NUM_OBJECTS];
+  render_sink() { std::fill(std::begin(reach), std::end(reach), -1); }
 };
 }  // namespace
 

@@ -2,7 +2,9 @@
 // eye, separated from the primitives it ends in so that the decisions can be
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,110 @@ concept skips_empty_triangles = requires {
   requires Sink::skips_empty;
 };
 
+// Which columns of a window row can reach the screen. Each screen edge is a
+// form f = kr right + ku up + kd depth of a vertex's camera coordinates;
+// f <= 0 for a vertex in front of the eye puts it more than a pixel beyond
+// that edge, so the rounding of the projection cannot bring it back. Along
+// a row f is linear in the column and in the height, so the columns surely
+// beyond one edge for every height 0..255 are a run at one end of the row:
+// a prefix when f grows along the row, else a suffix.
+namespace land_zones {
+inline constexpr int EDGES = 4;
+struct edge_form {
+  int64_t kr, ku, kd;
+};
+// Left: 320 cx / cz <= -162; right: >= 162; top: 320 cy / cz >= 102; bottom: <= -102.
+inline constexpr edge_form FORMS[EDGES] = {{320, 0, 162}, {-320, 0, 162}, {0, -320, 102}, {0, 320, 102}};
+
+inline int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// For each edge, the end of its prefix (columns below it are beyond the
+// edge) or the start of its suffix (columns from it on are), within
+// first .. end.
+struct row_limits {
+  int32_t lim[EDGES];
+};
+
+struct row_geometry {
+  int32_t first, end;   // walked window columns
+  int64_t m3, m4, m5;   // steps along the row
+  int64_t m6, m7, m8;   // per height step
+  int64_t s[EDGES];     // each form's step along the row
+  int64_t t[EDGES];     // and per height step
+
+  row_geometry(int32_t first_, int32_t end_, const fixed* m)
+      : first(first_), end(end_), m3(m[3]), m4(m[4]), m5(m[5]), m6(m[6]), m7(m[7]), m8(m[8]) {
+    for (int e = 0; e < EDGES; ++e) {
+      const edge_form& f = FORMS[e];
+      s[e] = f.kr * m3 + f.ku * m4 + f.kd * m5;
+      t[e] = f.kr * m6 + f.ku * m7 + f.kd * m8;
+    }
+  }
+  bool prefix(int e) const { return s[e] >= 0; }
+
+  // A row whose values could wrap in 32 bits anywhere gets no runs.
+  bool fits(int64_t v0, int64_t step, int64_t per_h) const {
+    for (int64_t c : {int64_t{first}, int64_t{end} - 1})
+      for (int64_t h : {0, 255}) {
+        const int64_t v = v0 + c * step + h * per_h;
+        if (v != static_cast<int32_t>(v)) return false;
+      }
+    return true;
+  }
+
+  row_limits limits(int32_t right0, int32_t up0, int32_t depth0) const {
+    row_limits r;
+    const bool ok = fits(right0, m3, m6) && fits(up0, m4, m7) && fits(depth0, m5, m8);
+    for (int e = 0; e < EDGES; ++e) {
+      int64_t lim = prefix(e) ? first : end;  // no run
+      if (ok) {
+        const edge_form& f = FORMS[e];
+        // The largest f over the heights at column 0.
+        const int64_t top = f.kr * right0 + f.ku * up0 + f.kd * depth0 + (t[e] > 0 ? 255 * t[e] : 0);
+        if (s[e] > 0) {
+          lim = floor_div(-top, s[e]) + 1;  // columns c with top + c s <= 0
+        } else if (s[e] < 0) {
+          lim = -floor_div(-top, -s[e]);  // ceil(top / -s)
+        } else {
+          lim = top <= 0 ? end : first;
+        }
+      }
+      r.lim[e] = static_cast<int32_t>(lim < first ? first : lim > end ? end : lim);
+    }
+    return r;
+  }
+
+  // Columns whose quad, between rows `above` and `below`, is not wholly
+  // beyond one edge: lo .. hi (empty when lo > hi).
+  std::pair<int32_t, int32_t> quads(const row_limits& above, const row_limits& below) const {
+    int32_t lo = first, hi = end - 1;
+    for (int e = 0; e < EDGES; ++e) {
+      if (prefix(e)) {
+        lo = std::max(lo, std::min(above.lim[e], below.lim[e]));
+      } else {
+        hi = std::min(hi, std::max(above.lim[e], below.lim[e]));
+      }
+    }
+    return {lo, hi};
+  }
+};
+}  // namespace land_zones
+
 // All three vertices on one screen row or one screen column.
 inline bool in_line(const int32_t* sx, const int32_t* sy, int64_t a, int64_t b, int64_t c) {
   return ((sy[a] == sy[b]) & (sy[b] == sy[c])) | ((sx[a] == sx[b]) & (sx[b] == sx[c]));
+}
+
+// Depths of a row's vertices, 32-bit sums that wrap. Apart from the loop
+// of projections so that it can run several vertices at once.
+inline void row_depths(int32_t* __restrict out, const uint8_t* __restrict heights, int32_t first, int32_t end,
+                       int32_t depth0, int32_t step, int32_t per_height) {
+  const uint32_t d0 = static_cast<uint32_t>(depth0), s = static_cast<uint32_t>(step);
+  const uint32_t k = static_cast<uint32_t>(per_height);
+  for (int32_t c = first; c < end; ++c)
+    out[c] = static_cast<int32_t>(d0 + static_cast<uint32_t>(c) * s + heights[c] * k);
 }
 
 // Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
@@ -81,21 +184,96 @@ void walk_land(land_type& l, Sink& sink) {
 
   // The matrix in locals: the stores below could otherwise alias it.
   const int32_t m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+
+  // With the empty triangles left out, a quad whose four corners are all
+  // beyond one screen edge draws nothing, so only the corners of the other
+  // quads are projected and only those quads are handed on. The skipped
+  // quads' objects are still drawn: a model can reach into view.
+  const bool runs = skip_empty && !wire;
+  const land_zones::row_geometry geometry(l_first, l_end, m);
+  const auto limits_of = [&](int32_t row_step) {
+    return geometry.limits(static_cast<int32_t>(static_cast<uint32_t>(right0) + static_cast<uint32_t>(row_step) * m[0]),
+                           static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
+                           static_cast<int32_t>(static_cast<uint32_t>(depth0) + static_cast<uint32_t>(row_step) * m[2]));
+  };
+  land_zones::row_limits limits_here{}, limits_next{};
+  if (runs) limits_next = limits_of(0);
+  std::pair<int32_t, int32_t> quads_here{l_first, l_end - 1}, quads_next{l_first, l_end - 1};
+
+  // The object of the quad closed by vertex i, when the quad passes the
+  // depth tests (the caller has tested the vertex's own depth).
+  const auto object_of = [&](int32_t k, int32_t V, const uint8_t* hrow) {
+    const uint8_t o = l.object[V * 256 + k];
+    if ((o & 0x7F) == NO_OBJECT) return;
+    double yaw = 0.0;
+    if (!align) {
+      const double turn = rot ? 64.0 * (k + V) + frame_count : 64.0 * (k + V);
+      yaw = turn * 3.14159256 / 90.0;
+      if (rot) yaw /= speed;
+    }
+    sink.object(o & 0x7F, (k << 16) + 0x8000, int32_t{hrow[k]} << 16, (V << 16) + 0x8000, static_cast<float>(yaw));
+  };
+  // A skipped quad's object under the same tests as a drawn quad's.
+  const auto objects_only = [&](int32_t from, int32_t to, int64_t row, int32_t V, const uint8_t* hrow) {
+    if (!objects) return;
+    const uint8_t* const orow = l.object + V * 256 + A;
+    for (int32_t c = from; c < to; ++c) {
+      // Most cells are empty: eight at a time while they are.
+      if (c + 8 <= to) {
+        uint64_t eight;
+        std::memcpy(&eight, orow + c, 8);
+        if ((eight | 0x8080808080808080ULL) == ~0ULL) {
+          c += 7;
+          continue;
+        }
+      }
+      if ((orow[c] & 0x7F) == NO_OBJECT) continue;
+      const int32_t k = A + c;
+      const int64_t i = row + c;
+      const int32_t d = depth[i];
+      if (d <= TWO || c == 0 || k == 0 || (clip && d > clip_depth) || depth[i - vs - 1] <= TWO) continue;
+      object_of(k, V, hrow);
+    }
+  };
+
   for (int32_t j = j_first; j < j_end; ++j) {
     if constexpr (skip_empty) std::swap(edges, edges_above);
     const int32_t V = B + j;
     const int64_t row = int64_t{j} * vs;
     const uint8_t* const hrow = l.height + V * 256;
+    // This row's quads and the next row's: a vertex is projected when one
+    // of the quads it is a corner of is drawn.
+    int32_t p_first = l_first, p_end = l_end;
+    if (runs) {
+      const land_zones::row_limits limits_above = limits_here;
+      limits_here = limits_next;
+      quads_here = j == j_first ? std::pair<int32_t, int32_t>{l_end, l_first - 1}
+                                : geometry.quads(limits_above, limits_here);
+      if (j + 1 < j_end) {
+        limits_next = limits_of(1);
+        quads_next = geometry.quads(limits_here, limits_next);
+      } else {
+        quads_next = {l_end, l_first - 1};
+      }
+      p_first = l_end;
+      p_end = l_first;
+      for (const auto& q : {quads_here, quads_next})
+        if (q.first <= q.second) {
+          p_first = std::min(p_first, q.first - 1);
+          p_end = std::max(p_end, q.second + 1);
+        }
+      p_first = std::max(p_first, l_first);
+      p_end = std::min(p_end, l_end);
+    }
     // The row's vertices first, in a loop without calls, so that the
     // divisions of neighbouring vertices overlap; then its quads.
-    int32_t right = right0 + l_first * m3;
-    int32_t up = up0 + l_first * m4;
-    int32_t dep = depth0 + l_first * m5;
-    for (int32_t c = l_first; c < l_end; ++c, right += m3, up += m4, dep += m5) {
+    row_depths(depth + row, hrow + A, l_first, l_end, depth0, m5, m8);
+    int32_t right = right0 + p_first * m3;
+    int32_t up = up0 + p_first * m4;
+    for (int32_t c = p_first; c < p_end; ++c, right += m3, up += m4) {
       const int64_t i = row + c;
       const int32_t h = hrow[A + c];
-      const int32_t d = dep + h * m8;
-      depth[i] = d;
+      const int32_t d = depth[i];
       if (d <= ONE) continue;
       screen_xy_of(right + h * m6, up + h * m7, d, sx[i], sy[i]);
       if constexpr (skip_empty) edges[c] = outside_edges(sx[i], sy[i]);
@@ -104,7 +282,10 @@ void walk_land(land_type& l, Sink& sink) {
     up0 += m[1];
     depth0 += m[2];
     if (j == 0 || V == 0) continue;
-    for (int32_t c = l_first; c < l_end; ++c) {
+    const int32_t q_first = std::max(quads_here.first, l_first);
+    const int32_t q_end = std::max(q_first, std::min(quads_here.second + 1, l_end));
+    objects_only(l_first, q_first, row, V, hrow);
+    for (int32_t c = q_first; c < q_end; ++c) {
       const int32_t k = A + c;
       const int64_t i = row + c;
       const int32_t d = depth[i];
@@ -131,19 +312,8 @@ void walk_land(land_type& l, Sink& sink) {
         if (draw1) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
         if (draw2) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);
       }
-      if (objects) {
-        const uint8_t o = l.object[V * 256 + k];
-        if ((o & 0x7F) != NO_OBJECT) {
-          double yaw = 0.0;
-          if (!align) {
-            const double turn = rot ? 64.0 * (k + V) + frame_count : 64.0 * (k + V);
-            yaw = turn * 3.14159256 / 90.0;
-            if (rot) yaw /= speed;
-          }
-          sink.object(o & 0x7F, (k << 16) + 0x8000, int32_t{hrow[k]} << 16, (V << 16) + 0x8000,
-                      static_cast<float>(yaw));
-        }
-      }
+      if (objects) object_of(k, V, hrow);
     }
+    objects_only(q_end, l_end, row, V, hrow);
   }
 }

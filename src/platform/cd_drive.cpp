@@ -244,7 +244,7 @@ void SDLCALL fill_stream(void*, Uint8* out, int len) {
   if (!playing || !reader.file || door_open) return;
   // The drive's clock says where the track is; the stream follows it and
   // only jumps when it has drifted by more than a fifth of a second.
-  const int64_t due = position_at(plat::sdl_ticks());
+  const int64_t due = position_at(plat::audio_ticks());
   const int64_t here = static_cast<int64_t>(cursor >> 32);
   if (!cursor_set || here > due + track_rate / 5 || here + track_rate / 5 < due) {
     cursor = static_cast<uint64_t>(due) << 32;

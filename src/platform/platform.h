@@ -20,6 +20,8 @@ struct platform_options {
   std::string script;        // headless script file ("" = none)
   double max_seconds = 600;  // virtual seconds before a headless run is stopped
   std::string audio_out;     // WAV file the headless sound card writes
+  std::string record;        // --record: the session's input as a script ("" = none)
+  std::string version;       // the game's version, for recordings ("v1.0")
 };
 
 // Reads and checks the script; on a fault returns -1 with a message naming
@@ -65,6 +67,10 @@ void keyboard_byte(uint8_t byte);  // one byte as the keyboard sends it
 // code), even where the game has cleared its key_down entry.
 bool key_is_held(int scan);
 void pump_events();                // deliver pending input (and advance virtual time)
+// A loop that reads key_down calls this once a pass, after its last look at
+// the keys and before it waits: a scripted tap is let go only after such a
+// pass has run with the key down, so no loop misses it.
+void keys_seen();
 
 // Mouse driver: functions 0, 1, 2, 3, 11, 26. Returns the driver's status word.
 int mouse_call(int function, int* a, int* b, int* c);
@@ -88,5 +94,6 @@ void terminal_close();
 // FILE.txt" writes this.
 int snapshot_text(const std::string& path);
 
-// Writes the visible screen (palette applied) as a 320x200 PNG. 1 or -1.
+// Writes the visible screen (palette applied) as a 320x200 PNG. 1, or -1
+// with errno telling why.
 int snapshot_png(const std::string& path);

@@ -48,8 +48,8 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
     error = file_name + ":" + std::to_string(line_no) + ": " + what;
     return false;
   };
-  auto add = [&](script_op::kind_type k, int a = 0, int b = 0, std::string path = "") {
-    script_op op{k, a, b, std::move(path)};
+  auto add = [&](script_op::kind_type k, int a = 0, int b = 0, const std::string& written = "") {
+    script_op op{k, a, b, written, written};
     ops.push_back(op);
   };
   while (std::getline(in, raw)) {
@@ -102,8 +102,8 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
         add(script_op::RELEASE, scan);
       } else {
         add(script_op::PRESS, scan);
+        add(script_op::RELEASE_SEEN, scan);
         add(script_op::WAIT, 1);
-        add(script_op::RELEASE, scan);
       }
     } else if (cmd == "type") {
       if (rest.empty()) return fail("'type' needs text");
@@ -114,8 +114,7 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
           return fail(std::string("no key types the character '") + c + "'");
         if (shifted) add(script_op::PRESS, RIGHT_SHIFT);
         add(script_op::PRESS, scan);
-        add(script_op::WAIT, 1);
-        add(script_op::RELEASE, scan);
+        add(script_op::RELEASE_SEEN, scan);
         if (shifted) add(script_op::RELEASE, RIGHT_SHIFT);
         add(script_op::WAIT, 1);
       }
@@ -125,6 +124,19 @@ bool parse_script(const std::string& text, const std::string& file_name, std::ve
       if (!parse_int(args[0], 0, 319, x) || !parse_int(args[1], 0, 199, y))
         return fail("mouse position must be within 0-319 and 0-199");
       add(script_op::MOUSE, x, y);
+    } else if (cmd == "mouse_raw") {
+      int x, y;
+      if (!need(2)) return false;
+      if (!parse_int(args[0], 0, 639, x) || !parse_int(args[1], 0, 199, y))
+        return fail("mouse_raw position must be within 0-639 and 0-199");
+      add(script_op::MOUSE_RAW, x, y);
+    } else if (cmd == "version") {
+      if (rest.empty()) return fail("'version' needs the build's text");
+      add(script_op::VERSION, line_no, 0, rest);
+    } else if (cmd == "date") {
+      // As the C library writes it: "Thu Jan  1 00:00:00 1970".
+      if (rest.size() != 24) return fail("'date' needs the 24 characters of a calendar time");
+      add(script_op::DATE, 0, 0, rest);
     } else if (cmd == "button") {
       int b;
       if (!need(1)) return false;

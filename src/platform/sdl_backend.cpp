@@ -98,9 +98,7 @@ key_code pc_key(SDL_Scancode s) {
 
 void send_key(SDL_Scancode s, bool down) {
   key_code k = pc_key(s);
-  if (k.scan == 0) return;
-  if (k.extended) keyboard_byte(0xE0);
-  keyboard_byte(static_cast<uint8_t>(down ? k.scan : k.scan | 0x80));
+  if (k.scan != 0) plat::host_key(k.scan, k.extended, down);
 }
 
 // The largest 4:3 rectangle that fits the window, centred.
@@ -267,8 +265,6 @@ uint64_t sdl_ticks() {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * PIT_HZ / 1000000000u);
 }
 
-void sdl_sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
-
 void sdl_show_cursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
 
 const char* sdl_error_text() { return SDL_GetError(); }
@@ -283,6 +279,7 @@ void sdl_pump() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer) layout();
         fit_to_frame();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_focus_lost();
         break;
       case SDL_KEYDOWN:
         if ((e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&

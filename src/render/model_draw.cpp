@@ -106,17 +106,22 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
   if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
 }
 
-// A bound on where the placed points can be: every one lies within this
-// many cells of the placement's origin (rotations keep lengths, the scale
-// stretches them at most by its largest factor). The sum of the absolute
-// coordinates bounds each point's length.
-double placed_radius(const point_type* points, int32_t n, const placement_type& pl, int32_t k) {
+// The largest sum of absolute coordinates over the points, height in cells:
+// it bounds each point's length.
+int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
   int64_t widest = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int64_t length = std::abs(int64_t{points[i].x}) + std::abs(int64_t{points[i].y}) / k +
                            std::abs(int64_t{points[i].z});
     widest = std::max(widest, length);
   }
+  return widest;
+}
+
+// A bound on where the placed points can be: every one lies within this
+// many cells of the placement's origin (rotations keep lengths, the scale
+// stretches them at most by its largest factor).
+double placed_radius(int64_t widest, const placement_type& pl) {
   const double shift = std::abs(static_cast<double>(pl.offset_x)) + std::abs(static_cast<double>(pl.offset_y)) +
                        std::abs(static_cast<double>(pl.offset_z)) + std::abs(static_cast<double>(pl.post_x)) +
                        std::abs(static_cast<double>(pl.post_y)) + std::abs(static_cast<double>(pl.post_z));
@@ -134,10 +139,10 @@ double placed_radius(const point_type* points, int32_t n, const placement_type& 
 // radius times the length of the axis's row; a margin covers the
 // fixed-point rounding of each point. Placements far enough out for the
 // sums to wrap are never culled.
-bool surely_off_screen(const point_type* points, int32_t n, const placement_type& pl) {
+bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const camera_type& cam = *active_camera;
   const int32_t k = yscale;
-  const double radius = placed_radius(points, n, pl, k);
+  const double radius = placed_radius(widest, pl);
   const double dx = (static_cast<double>(pl.x) - cam.eye_x) / 65536.0;
   const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
   const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
@@ -217,8 +222,10 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
 }
 
 // Culls or places the points; true when nothing of the model can show.
-bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl) {
-  if (surely_off_screen(points, n, pl)) {
+// `widest`: widest_point of the points, -1 when not known yet.
+bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl, int64_t widest = -1) {
+  if (widest < 0) widest = widest_point(points, n, yscale);
+  if (surely_off_screen(widest, pl)) {
     mark_unseen(points, n);
     return true;
   }
@@ -308,4 +315,12 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
   draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
+}
+
+int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
+
+void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
+  placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
+  pl.main = turn_of(0.0f, yaw, 0.0f);
+  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl, reach));
 }

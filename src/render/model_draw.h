@@ -38,3 +38,12 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
                          float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
                          fixed offset_y, fixed offset_z, float first_pitch, float first_yaw,
                          float first_roll);
+
+// The largest |x| + |y| / yscale + |z| over a model's points, which every
+// draw finds with a pass over the points. A caller drawing one unchanged
+// model many times at one yscale finds it once.
+int64_t model_reach(const object_type* model);
+
+// draw_object turned by yaw alone, at scale 1 and without offsets, for a
+// model whose model_reach is `reach`.
+void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach);

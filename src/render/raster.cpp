@@ -63,10 +63,14 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
   const int64_t w = xl - xr, nu = l.u - r.u, nv = l.v - r.v, nz = l.z - r.z;
   uint32_t du, dv, dz;
   if (fits32(w) && fits32(nu) && fits32(nv) && fits32(nz)) {
-    const shared_divisor d(static_cast<int32_t>(w));
-    du = static_cast<uint32_t>(d.quotient(static_cast<int32_t>(nu)));
-    dv = static_cast<uint32_t>(d.quotient(static_cast<int32_t>(nv)));
-    dz = static_cast<uint32_t>(d.quotient(static_cast<int32_t>(nz)));
+    // w = xl - xr is negative (xl < xr here): its reciprocal is the
+    // negated one of the width, straight from the table for a span on screen.
+    const int64_t width = xr - xl;
+    const double reciprocal = width <= RECIPROCAL_TABLE_SIZE ? -reciprocal_table[width]
+                                                             : shared_divisor::reciprocal_of(static_cast<int32_t>(w));
+    du = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int32_t>(nu) * reciprocal));
+    dv = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int32_t>(nv) * reciprocal));
+    dz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int32_t>(nz) * reciprocal));
   } else {
     du = static_cast<uint32_t>(nu / w);
     dv = static_cast<uint32_t>(nv / w);
@@ -205,6 +209,15 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
   const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
                       (min_x > X_LAST);
   if (reject) return;
+  // One row tall: only the top row can be drawn, and only from two corners
+  // on it in different columns (with one, both edges start at the same
+  // pixel). Most distant landscape cells end here.
+  if (max_y - min_y == 1) {
+    const int top = (a.sy == min_y) + (b.sy == min_y) + (c.sy == min_y);
+    if (top == 1 || min_y < 0) return;
+    const int32_t x0 = a.sy != min_y ? b.sx : a.sx, x1 = c.sy != min_y ? b.sx : c.sx;
+    if (x0 == x1) return;
+  }
   // Three compare-and-swaps by row; corners with equal rows keep this order.
   const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
   if (q1->sy < q0->sy) std::swap(q0, q1);

@@ -63,6 +63,7 @@ bool selectable(int item) { return item != 3 && item != 6 && item != 9; }
 // Every wait polls the keys once a clock step, and gives up when the program
 // is asked to close.
 bool wait_tick() {
+  keys_seen();  // the pass before this wait has read the keys
   const int32_t start = game_clock();
   while (!quit && game_clock() == start) wait_retrace();
   return !quit;

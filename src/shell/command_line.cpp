@@ -12,7 +12,8 @@ namespace {
 bool takes_value(const char* arg) {
   return std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--max-seconds") == 0 ||
          std::strcmp(arg, "--audio-out") == 0 || std::strcmp(arg, "--data") == 0 ||
-         std::strcmp(arg, "--seed") == 0 || std::strcmp(arg, "--rounds") == 0 || std::strcmp(arg, "--stats") == 0;
+         std::strcmp(arg, "--seed") == 0 || std::strcmp(arg, "--rounds") == 0 || std::strcmp(arg, "--stats") == 0 ||
+         std::strcmp(arg, "--record") == 0;
 }
 
 void print_help() {
@@ -25,6 +26,7 @@ void print_help() {
   text_out("\t-verbose\tStarts in verbose mode\n");
   text_out("\n\t--headless\t\tRun without a window, on virtual time\n");
   text_out("\t--script FILE\t\tFeed input from a script (also with a window)\n");
+  text_out("\t--record FILE\t\tWrite the session's input as a script that replays it headless\n");
   text_out("\t--max-seconds N\t\tStop a headless run after N virtual seconds (default 600)\n");
   text_out("\t--audio-out FILE\tWrite what the sound card played as a WAV file\n");
   text_out("\t--data DIR\t\tStart in DIR, the folder holding the game's data\n");
@@ -35,6 +37,7 @@ void print_help() {
 }  // namespace
 
 int parse_host_options(int argc, char** argv, host_options& out, std::string& error) {
+  out.platform.version = VERSION_TEXT;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (std::strncmp(a, "--", 2) != 0) continue;
@@ -46,6 +49,8 @@ int parse_host_options(int argc, char** argv, host_options& out, std::string& er
       const char* v = argv[++i];
       if (std::strcmp(a, "--script") == 0) {
         out.platform.script = v;
+      } else if (std::strcmp(a, "--record") == 0) {
+        out.platform.record = v;
       } else if (std::strcmp(a, "--audio-out") == 0) {
         out.platform.audio_out = v;
       } else if (std::strcmp(a, "--data") == 0) {

@@ -74,6 +74,7 @@ void start_up(int argc, char** argv) {
     exec_echo(&console, "cd loop rand");
   }
   load_frame_pictures();
+  exec_echo(&console, "intro");
 
   console.print("\tReseting mouse...", 0);
   int unused_a = 0, unused_b = 0, buttons = 0;
@@ -144,8 +145,8 @@ bool run_frame() {
     if (key_down[SCREENSHOT_KEY]) save_screenshot("tfall_");
     if (key_down[MOVIE_KEY]) movie_frames_left = settings.movie_len;
     if (movie_frames_left != 0) {
-      save_movie_frame("movie");
-      movie_frames_left--;
+      // A frame that cannot be written ends the burst, not the game.
+      movie_frames_left = save_movie_frame("movie") == 1 ? movie_frames_left - 1 : 0;
     }
   }
 
@@ -163,6 +164,7 @@ bool run_frame() {
   hud_barrel_request = 0;
   pod_sight_request = 0;
   cycle_water();
+  keys_seen();
   present_frame();
   clear_frame();
   frame_count++;

@@ -150,5 +150,3 @@ void repeat_error_lines() {
 }  // namespace
 
 void fatal_exit(const char* message, int code) { leave(message, code, code != 0); }
-
-void exit_with_message(const char* message, int code) { leave(message, code, false); }

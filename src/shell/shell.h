@@ -8,9 +8,6 @@ inline constexpr const char* PRODUCT_NAME = "Tankfall";
 
 // Restores the machine and ends the process with `code` (-1 gives 255).
 [[noreturn]] void fatal_exit(const char* message, int code);
-// The same way out without the system error text: the capture paths print
-// only the file name.
-[[noreturn]] void exit_with_message(const char* message, int code);
 // Appends one line to "errors.txt".
 void log_line(const char* text);
 

@@ -15,6 +15,8 @@
 #include "sound/sound.h"
 #include "tanks/turn_state.h"
 #include "weapons/explosion.h"
+#include "weapons/ground.h"
+#include "weapons/launch.h"
 #include "weapons/shell.h"
 #include "weapons/weapons.h"
 
@@ -262,17 +264,8 @@ void launch(tank_type& t) {
   if (!weapon_valid(w)) {
     hud_message("MAD BAD ERROR:: WEAPON NOT DEFINED", 1);
   } else {
-    if (w == WEAPON_FLAME) t.flame_emitted = 0;
-    if (w == WEAPON_LASERS) t.laser_emitted = 0;
-    // Stand-in until each weapon's own objects exist: every weapon leaves
-    // as a plain shell carrying that weapon's blast.
-    auto* s = new shell(launch_from_barrel(t, t.power));
-    const weapon_blast b = weapon_blast_of(w);
-    s->blast_radius = b.radius;
-    s->blast_damage = b.damage;
-    object_list.list_add(s);
+    launch_weapon(t, w, t.power);  // its objects and the sound they leave with
     if (weapon_recoils(w)) t.recoil = saturate_fixed(std::round(t.power * RECOIL_FULL));
-    if (weapon_launch_sample(w) >= 0) sound.play_sample(weapon_launch_sample(w));
     if (w != WEAPON_CANNON && t.ammo[w] > 0) t.ammo[w]--;
   }
   t.power = 0;
@@ -331,6 +324,10 @@ void fire_step(tank_type& t) {
   }
   if (fire) {
     if (t.weapon == WEAPON_FLAME || t.weapon == WEAPON_LASERS) {
+      if (t.weapon == WEAPON_FLAME)
+        emit_flames(t);
+      else
+        emit_lasers(t);
       t.power += HELD_CHARGE / speed;
     } else {
       t.power += CHARGE / speed;

@@ -52,6 +52,7 @@ class credits_run {
     for (int i = 0; i < LOOKS / rate; i++) {
       pace_frame(LOOKS);
       if (over()) return true;
+      keys_seen();
     }
     return false;
   }

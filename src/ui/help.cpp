@@ -15,6 +15,7 @@
 #include "ui/options_menu.h"
 #include "ui/screen_kit.h"
 #include "ui/screen_tools.h"
+#include "ui/shop.h"
 
 namespace {
 constexpr int SCAN_ESC = 1;

@@ -165,7 +165,7 @@ int picture_intro() {
     draw_letter(p, 0);
     for (int k = 0; k < 16 - m; k++) blur_fade();
     present_frame();
-    pace_frame(20);
+    pace_frame(20, intro_abort);
     if (intro_abort()) result = -1;
   }
 

@@ -13,6 +13,7 @@
 #include "render/frame.h"
 #include "shell/settings.h"
 #include "sound/sound.h"
+#include "tanks/controls.h"
 #include "tanks/turn_state.h"
 #include "ui/credits.h"
 #include "ui/menu.h"
@@ -145,6 +146,7 @@ int menu_cmd(console_type* con, const char*) {
 }
 
 void main_menu() {
+  stop_tank_sounds();
   play(SAMPLE_FIRE1);
   key_down[SCAN_ENTER] = 0;
   clear_back_buffer();

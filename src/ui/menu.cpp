@@ -12,6 +12,7 @@
 #include "render/hud.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
+#include "sound/cd.h"
 #include "sound/sound.h"
 #include "ui/screen_kit.h"
 #include "ui/ui_common.h"
@@ -310,6 +311,7 @@ int menu_run(menu_type& m) {
   for (;;) {
     menu_draw_frame(m);
     present_screen(&mouse);
+    if ((m.blink & 63) == 0) cd_loop_check();  // the music goes on while the menu is up
     if (settings.quit_request == 1) return MENU_ESC;
     mouse.poll();
     const int answer = menu_handle_input(m, &mouse);

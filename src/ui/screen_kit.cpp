@@ -155,6 +155,7 @@ void draw_pointer(uint8_t* target) {
 }
 
 void present_screen(const mouse_reader* mouse) {
+  keys_seen();  // every screen reads its keys between two presents
   present_frame();
   if (mouse && mouse->active) draw_pointer(graphics_screen(), mouse->x, mouse->y, mouse->buttons);
   if (ui_frame_hook) ui_frame_hook();
@@ -205,6 +206,7 @@ int message_box(const char* text, int buttons) {
 
   mouse_reader mouse;
   for (;;) {
+    keys_seen();
     wait_retrace(stir);
     std::memcpy(graphics_screen(), double_buffer, SCREEN_BYTES);
     draw_pointer(graphics_screen(), mouse.x, mouse.y, mouse.buttons);

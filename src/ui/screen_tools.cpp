@@ -27,11 +27,6 @@ bool key_presses::take_any() {
   return any;
 }
 
-std::string screen_number(int64_t v) {
-  if (v >= 0) return std::to_string(v);
-  return "(" + std::to_string(-v) + ")";
-}
-
 void erase_screen_centred(int x, int y, const char* text, uint8_t background) {
   const int w = 5 * static_cast<int>(std::strlen(text));
   const int x0 = std::max(x - w / 2, 0), x1 = std::min(x - w / 2 + w, SCREEN_W);

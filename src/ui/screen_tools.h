@@ -1,8 +1,8 @@
 // Small pieces the round summary, the help and stats screens share: keys
-// that count only when they go down, and numbers in the screen font.
+// that count only when they go down, and erasing screen-font text. (Numbers
+// are drawn with the shop's screen_number.)
 #pragma once
 #include <cstdint>
-#include <string>
 
 // A key counts when it goes down while the screen is open. A key already
 // held when the screen opened, or one that just counted, counts again only
@@ -18,10 +18,6 @@ struct key_presses {
   uint8_t stale[128];
   bool counts(int scan);
 };
-
-// A number as the screens show it: "%d", or "(%d)" of its size when it is
-// negative, since the screen font has no minus sign.
-std::string screen_number(int64_t v);
 
 // Clears where draw_screen_centred put `text` back to the background: the
 // glyphs' own colours cover five palette entries, and redrawing in colour 0

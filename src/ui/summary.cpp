@@ -10,6 +10,7 @@
 #include "tanks/tank.h"
 #include "ui/screen_kit.h"
 #include "ui/screen_tools.h"
+#include "ui/shop.h"
 
 namespace {
 constexpr int COUNTDOWN_Y = 186, PROMPT_Y = 194;
@@ -29,7 +30,9 @@ void clear_screens() {
 // key went down.
 bool retrace_and_look(key_presses& keys) {
   wait_retrace();
-  return keys.take_any();
+  const bool pressed = keys.take_any();
+  keys_seen();
+  return pressed;
 }
 }  // namespace
 

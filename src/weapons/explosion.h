@@ -19,6 +19,8 @@ struct explosion : weapon_type {
   explosion();
   void aim_camera() override;
   int update() override;
+  // Only the fireball once no blast is held back.
+  int expendable() const override { return delay > 0 ? 0 : 1; }
 
  private:
   void delayed_blast();
@@ -42,6 +44,7 @@ struct debris : weapon_type {
   debris();  // random spin rates
   void aim_camera() override;
   int update() override;
+  int expendable() const override { return 1; }
 };
 
 // A fireball at (x, y, z) for a hit: 1 when it went into the list.

@@ -14,7 +14,7 @@
 #include "tanks/tank.h"
 
 namespace {
-constexpr float LAUNCH_LIFT = 0.0349066f;  // the barrel throws 2 degrees above its line
+constexpr float LAUNCH_LIFT = BARREL_LIFT;
 constexpr fixed BARREL_LENGTH = 4 * FIXED_ONE;
 constexpr double MAX_THROW = 5.0;  // cells per frame at full power
 

@@ -17,6 +17,9 @@ struct barrel_launch {
   int8_t follow;
 };
 
+// The barrel throws this far (radians) above its own line.
+inline constexpr float BARREL_LIFT = 0.0349066f;
+
 // The launch of a tank's barrel at `power` (0..1) plus its driving speed.
 barrel_launch launch_from_barrel(const tank_type& t, float power);
 // One fifteenth of a cell per frame squared, in height steps, downwards.

@@ -193,7 +193,7 @@ TEST_F(ai_test, simulated_shots_end_whatever_the_launch) {
   EXPECT_GE(s.hits, 0);
   yscale = 5;
   EXPECT_EQ(ai_step_cap(1.0f), 4000);
-  EXPECT_EQ(ai_step_cap(1e30f), 4000000);
+  EXPECT_EQ(ai_step_cap(1e30f), 50000);
 }
 
 TEST_F(ai_test, simulated_shot_counts_objects_and_ground) {

@@ -119,7 +119,10 @@ TEST_F(startup_test, the_texture_picture_gives_the_clear_colour_of_every_frame) 
   write_file(dir / "s.txt", tf_test::start_game_keys() + "wait 5\nsnapshot shot.png\nwait 1\n");
   auto r = run_game(dir, "--headless --script s.txt -log_file");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(read_file(dir / "errors.txt").find("Couldn't open .pcx"), std::string::npos);
+  // The frame's own pictures all load (the intro's are not in this folder).
+  const std::string log = read_file(dir / "errors.txt");
+  for (const char* name : {"texture2.pcx", "water2.pcx", "barrel2.pcx", "podsight.pcx"})
+    EXPECT_EQ(log.find(std::string("Couldn't open .pcx file: ") + name), std::string::npos) << name;
   int w = 0, h = 0;
   const std::vector<uint8_t> rgb = tf_test::read_png_rgb((dir / "shot.png").string(), w, h);
   ASSERT_EQ(w, 320);

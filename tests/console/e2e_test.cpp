@@ -24,8 +24,7 @@ TEST_F(console_e2e, typed_commands_reach_the_log_exactly) {
   write_file("run.script",
              tf_test::start_game_keys() +
              "wait 5\n"
-             "tap Grave\n"
-             "wait 60\n"  // keys pressed while it fades in are not seen
+             "tap Grave\n"  // keys typed while it fades in wait until it reads them
              "type exec \"my file.cfg\"\n"
              "tap Enter\n"
              "type nosuch\n"

@@ -205,6 +205,13 @@ TEST(Models, TreeTopsAndStumpsMakeTheWholeTrees) {
     }
 }
 
+// Objects stand at the height of one corner of their cell; on the steepest
+// cells the ground under a trunk or post lies up to 0.6 cells lower.
+TEST(Models, TrunksAndPostsReachIntoTheGround) {
+    for (const char* file : {"tree.ply", "tree2.ply", "tr1notop.ply", "tr2notop.ply", "pole.ply"})
+        EXPECT_LE(load_ply(file).lo.y, -0.6) << file;
+}
+
 TEST(Models, WireModelsLoad) {
     for (const char* file : {"sphere4.wrp", "t-lsrpod.wrp"}) {
         SCOPED_TRACE(file);
@@ -317,6 +324,76 @@ TEST(Pictures, OverlaysShareOnePaletteAndTheSkyIsBlue) {
     EXPECT_EQ(std::set<uint8_t>(w.begin(), w.end()).size(), 16u) << "all 16 cycling colours are used";
 }
 
+double luma(const uint8_t* rgb) { return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]; }
+
+// Every landscape cell shows a whole tile, so anything broad in a ground
+// tile repeats cell after cell into a lattice, and one blot on the bank runs
+// along every river. The means of blocks over the texels a cell shows
+// (1..126) must stay within a few steps of luma.
+TEST(Pictures, GroundTilesHoldNothingBroadEnoughToRepeat) {
+    auto tex = read_bytes(data("texture2.pcx"));
+    auto px = decode_stream(tex, 128 * 1920);
+    const uint8_t* pal = &tex[tex.size() - 768];
+    struct Case {
+        int tile, block;
+        double most;  // largest spread of the block means, in luma
+    } cases[] = {{4, 4, 30}, {4, 16, 14}, {14, 4, 36}, {14, 16, 14}};
+    for (const Case& c : cases) {
+        double lo = 1e9, hi = -1e9;
+        for (int bv = 1; bv + c.block <= 127; bv += c.block)
+            for (int bu = 1; bu + c.block <= 127; bu += c.block) {
+                double sum = 0;
+                for (int v = bv; v < bv + c.block; ++v)
+                    for (int u = bu; u < bu + c.block; ++u) sum += luma(pal + 3 * px[c.tile * 16384 + v * 128 + u]);
+                double mean = sum / (c.block * c.block);
+                lo = std::min(lo, mean);
+                hi = std::max(hi, mean);
+            }
+        EXPECT_LE(hi - lo, c.most) << "tile " << c.tile << ", blocks of " << c.block;
+    }
+}
+
+// The water's 16 colours turn one step a frame, four times round a second:
+// a narrow ramp shimmers where one reaching white flashes.
+TEST(Pictures, WaterColoursStayWithinANarrowRampOfBlues) {
+    auto water = read_bytes(data("water2.pcx"));
+    const uint8_t* pal = &water[water.size() - 768];
+    double lo = 1e9, hi = -1e9;
+    for (int i = 0; i < 16; ++i) {
+        lo = std::min(lo, luma(pal + 3 * i));
+        hi = std::max(hi, luma(pal + 3 * i));
+        EXPECT_GT(pal[3 * i + 2], pal[3 * i]) << "colour " << i << " is blue";
+    }
+    EXPECT_LE(hi, 150);
+    EXPECT_LE(hi - lo, 100);
+}
+
+// The title fades in under the fire: rows 27..149 by at most 129 steps and
+// rows 150..199 by at most 33 (one step every fourth frame from frame 129
+// and from frame 513 to frame 644); rows above 27 never show. Levels above
+// those would all end at the same colour.
+TEST(Pictures, TheTitleFitsTheFireFade) {
+    int upper = 0, lower = 0;
+    for (int f = 0; f <= 644; ++f) {
+        upper += f >= 129 && (f - 129) % 4 == 0;
+        lower += f >= 513 && (f - 513) % 4 == 0;
+    }
+    auto px = decode_stream(read_bytes(data("titlepic.pcx")), 320 * 200);
+    int most[3] = {0, 0, 0}, at_cap = 0, shown = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int v = px[y * 320 + x], band = y < 27 ? 0 : y < 150 ? 1 : 2;
+            most[band] = std::max(most[band], v);
+            shown += band == 1 && v > 0;
+            at_cap += band == 1 && v >= upper - 1;
+        }
+    EXPECT_EQ(most[0], 0);
+    EXPECT_LT(most[1], upper);
+    EXPECT_GT(most[1], upper * 3 / 4) << "the name still reaches yellow";
+    EXPECT_LT(most[2], lower);
+    EXPECT_LT(at_cap, shown / 50) << "the letters keep their shading";
+}
+
 // --- samples -------------------------------------------------------------------------
 
 const char* const sample_files[29] = {
@@ -348,7 +425,31 @@ TEST(Samples, RiffWithOnlyFormatThenDataIn8BitMonoAt11000) {
         EXPECT_EQ(u32(f, 40), f.size() - 44);
         auto s = wav_samples(file);
         auto [lo, hi] = std::minmax_element(s.begin(), s.end());
-        EXPECT_GT(*hi - *lo, 100) << "audible";
+        EXPECT_GT(*hi - *lo, 50) << "audible";
+    }
+}
+
+// The mixer adds voices at full level and clips, so every sample leaves
+// headroom, most of all the two fired every second frame; and a sound that
+// does not run on into a loop fades out instead of being cut off.
+TEST(Samples, LeaveHeadroomAndEndInSilence) {
+    const std::set<std::string> rapid = {"flame1.wav", "laser.wav"};
+    const std::set<std::string> runs_on = {"engine.wav",   "turret21.wav", "turret22.wav", "turret1.wav",
+                                           "turret2.wav",  "cricket.wav",  "alarm.wav",    "flames.wav",
+                                           "airplane.wav", "beat2.wav"};
+    for (const char* file : sample_files) {
+        SCOPED_TRACE(file);
+        auto s = wav_samples(file);
+        int peak = 0;
+        for (int v : s) peak = std::max(peak, std::abs(v - 128));
+        EXPECT_LE(peak, rapid.count(file) ? 38 : 79) << "of 127";
+        if (rapid.count(file)) {
+            EXPECT_LE(s.size(), 1760u) << "at most 0.16 s";
+        }
+        if (runs_on.count(file)) continue;
+        int end = 0;  // the last 3 ms
+        for (size_t i = s.size() - 33; i < s.size(); ++i) end = std::max(end, std::abs(s[i] - 128));
+        EXPECT_LE(end, 3) << "cut off";
     }
 }
 
@@ -391,9 +492,10 @@ TEST(Texts, NameListHasEnoughShortDistinctNames) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
-TEST(Texts, AutoexecSetsUpTheVirtualCardViewVolumesAndKeys) {
+TEST(Texts, AutoexecSetsUpTheVirtualCardSpeedViewVolumesAndKeys) {
     const std::vector<std::string> expected = {
         "sound irq 5", "sound dma 1", "sound addr 220", "sound type \"SB 16\"", "sound init",
+        "rem The game's clocks count 20 frames a second at speed 1; the display runs at 70 Hz.", "speed 3.5",
         "set_view_size 128", "sound set_master_volume 20", "cd volume 255",
         "key KEY_UP 80", "key KEY_DOWN 72", "key KEY_LEFT 75", "key KEY_RIGHT 77", "key KEY_FORWARD 30",
         "key KEY_BACKWARD 44", "key KEY_FIRE 57", "key KEY_WEAP_SEL 28", "key KEY_VIEW 47",

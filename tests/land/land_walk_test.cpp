@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <map>
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -264,16 +267,22 @@ TEST_F(LandWalkTest, NearAndBehindTheEyeNothingIsDrawn) {
 
 // The rasteriser's sink, with and without leaving out the triangles that
 // draw nothing: the frames must agree pixel for pixel and depth for depth.
+// The objects must be asked for alike, in the same order.
 template <bool Skip>
 struct raster_sink {
   static constexpr bool skips_empty = Skip;
   int triangles = 0;
+  std::vector<std::array<int32_t, 5>> objects;
   void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
     draw_textured_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
     ++triangles;
   }
   void line(int32_t, int32_t, int32_t, int32_t) {}
-  void object(int, int32_t, int32_t, int32_t, float) {}
+  void object(int model, int32_t x, int32_t y, int32_t z, float yaw) {
+    int32_t bits;
+    std::memcpy(&bits, &yaw, sizeof bits);
+    objects.push_back({model, x, y, z, bits});
+  }
 };
 
 TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
@@ -288,40 +297,71 @@ TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
   z_buffer = depths.data();
   texture_buffer = texture.data();
   for (int i = 0; i < LAND_CELLS; ++i) l.height[i] = static_cast<uint8_t>(40 + 30 * std::sin(i % 256 * 0.2) * std::cos(i / 256 * 0.13));
+  for (int i = 0; i < LAND_CELLS; i += 7) l.height[i] = static_cast<uint8_t>(i % 3 ? 255 : 0);  // spikes and pits
+  for (int i = 0; i < LAND_CELLS; ++i) l.object[i] = i % 5 ? NO_OBJECT : static_cast<uint8_t>(i % 9);
   // Level and looking down, turned and rolled, from high above: the window
-  // reaches past every screen edge, and far cells shrink to a row or a column.
-  const float views[][4] = {{0.6f, 0.2f, 0.0f, 3}, {2.5f, 0.05f, 0.3f, 1}, {-1.0f, 1.2f, 0.0f, 60}, {0.0f, 0.0f, 0.0f, 20}};
-  for (const auto& v : views) {
+  // reaches past every screen edge, and far cells shrink to a row or a
+  // column. Then eyes anywhere (near the map's edges too), at any angle:
+  // yaw, pitch, roll, height in cells, x, z.
+  struct view {
+    float yaw, pitch, roll, height;
+    double x, z;
+    bool typical;  // most of the window off screen, something drawn
+  };
+  std::vector<view> views = {{0.6f, 0.2f, 0.0f, 3, 128.5, 128.5, true},
+                             {2.5f, 0.05f, 0.3f, 1, 128.5, 128.5, true},
+                             {-1.0f, 1.2f, 0.0f, 60, 128.5, 128.5, true},
+                             {0.0f, 0.0f, 0.0f, 20, 128.5, 128.5, true},
+                             {0.0f, 1.5707964f, 0.0f, 30, 128.5, 128.5, false},
+                             {1.0f, -0.7f, 3.0f, 2, 10.2, 250.7, false}};
+  std::mt19937 rng(5);
+  const auto between = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  for (int n = 0; n < 24; ++n)
+    views.push_back({static_cast<float>(between(-3.2, 3.2)), static_cast<float>(between(-1.6, 1.6)),
+                     static_cast<float>(n % 3 ? between(-3.2, 3.2) : 0.0), static_cast<float>(between(0.5, 80)),
+                     between(-30, 286), between(-30, 286), false});
+  for (const view& v : views) {
     l.camera = camera_type{};
-    l.camera.eye_x = static_cast<int32_t>(128.5 * ONE);
-    l.camera.eye_z = static_cast<int32_t>(128.5 * ONE);
-    l.camera.eye_y = (l.height[128 * 256 + 128] + static_cast<int32_t>(v[3]) * YSCALE) * ONE;
-    l.camera.yaw = v[0];
-    l.camera.pitch = v[1];
-    l.camera.roll = v[2];
+    l.camera.eye_x = static_cast<int32_t>(v.x * ONE);
+    l.camera.eye_z = static_cast<int32_t>(v.z * ONE);
+    l.camera.eye_y = static_cast<int32_t>((140 + v.height * YSCALE) * ONE);
+    l.camera.yaw = v.yaw;
+    l.camera.pitch = v.pitch;
+    l.camera.roll = v.roll;
     l.camera.update_camera_matrix();
     int counts[2];
     std::vector<uint8_t> frames[2];
     std::vector<uint32_t> frame_depths[2];
+    std::vector<std::array<int32_t, 5>> objects[2];
     for (int skip = 0; skip < 2; ++skip) {
       std::fill(pixels.begin(), pixels.end(), 0);
       std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+      // Stale screen positions on screen: a vertex left unprojected shows.
+      std::fill(l.screen_x, l.screen_x + 128 * 128, 150);
+      std::fill(l.screen_y, l.screen_y + 128 * 128, 90);
       if (skip) {
         raster_sink<true> sink;
         walk_land(l, sink);
         counts[skip] = sink.triangles;
+        objects[skip] = sink.objects;
       } else {
         raster_sink<false> sink;
         walk_land(l, sink);
         counts[skip] = sink.triangles;
+        objects[skip] = sink.objects;
       }
       frames[skip] = pixels;
       frame_depths[skip] = depths;
     }
-    EXPECT_TRUE(frames[0] == frames[1]) << v[0];
-    EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << v[0];
-    EXPECT_LT(counts[1], counts[0] / 2) << v[0];  // most of the window is off screen
-    EXPECT_NE(frames[0], std::vector<uint8_t>(SCREEN_BYTES, 0)) << v[0];
+    const std::string where = ::testing::PrintToString(std::vector<double>{v.yaw, v.pitch, v.roll, v.height, v.x, v.z});
+    EXPECT_TRUE(frames[0] == frames[1]) << where;
+    EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << where;
+    EXPECT_TRUE(objects[0] == objects[1]) << where;
+    if (v.typical) {
+      EXPECT_LT(counts[1], counts[0] / 2) << where;  // most of the window is off screen
+      EXPECT_NE(frames[0], std::vector<uint8_t>(SCREEN_BYTES, 0)) << where;
+      EXPECT_FALSE(objects[0].empty()) << where;
+    }
   }
   double_buffer = saved_pixels;
   z_buffer = saved_depths;

@@ -6,6 +6,7 @@
 
 #include "platform/key_names.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "platform/script.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
@@ -41,6 +42,27 @@ TEST(Keyboard, GreyKeysLandOnTheirKeypadTwins) {
   keyboard_byte(0xE0);
   keyboard_byte(80 | 0x80);  // grey Down released
   EXPECT_EQ(key_down[80], 0);
+}
+
+// The window losing the keyboard lets go of what the host keyboard held,
+// and only that: a key a computer player holds stays down.
+TEST(Keyboard, LosingFocusLetsGoOfEveryHeldKey) {
+  keyboard_install();
+  plat::host_key(30, false, true);  // A
+  plat::host_key(72, true, true);   // grey Up
+  plat::host_key(31, false, true);  // S, let go again
+  plat::host_key(31, false, false);
+  key_down[57] = 1;
+  plat::host_focus_lost();
+  EXPECT_EQ(key_down[30], 0);
+  EXPECT_EQ(key_down[72], 0);
+  EXPECT_EQ(key_down[57], 1);
+  key_down[57] = 0;
+  plat::host_key(30, false, false);  // its late release changes nothing
+  EXPECT_EQ(key_down[30], 0);
+  plat::host_key(30, false, true);
+  EXPECT_EQ(key_down[30], 1) << "pressed again after coming back";
+  plat::host_key(30, false, false);
 }
 
 TEST(Display, PaletteWriteRecoloursWhatIsShown) {
@@ -135,18 +157,21 @@ TEST(Script, ParsesAndExpands) {
   ASSERT_TRUE(parse_script("# start\nwait 3\ntap Esc\ntype aB\nmouse 10 20\nbutton 1\nsnapshot x.png\nquit\n",
                            "s.txt", ops, err))
       << err;
+  // A tapped or typed key is let go once the game has seen it, then a
+  // retrace passes.
   std::vector<std::pair<script_op::kind_type, int>> want = {
-      {script_op::WAIT, 3},    {script_op::PRESS, 1},    {script_op::WAIT, 1},    {script_op::RELEASE, 1},
-      {script_op::PRESS, 30},  {script_op::WAIT, 1},     {script_op::RELEASE, 30}, {script_op::WAIT, 1},
-      {script_op::PRESS, 54},  {script_op::PRESS, 48},   {script_op::WAIT, 1},    {script_op::RELEASE, 48},
-      {script_op::RELEASE, 54}, {script_op::WAIT, 1},    {script_op::MOUSE, 10},  {script_op::BUTTON, 1},
-      {script_op::SNAPSHOT, 0}, {script_op::QUIT, 0}};
+      {script_op::WAIT, 3},          {script_op::PRESS, 1},   {script_op::RELEASE_SEEN, 1},
+      {script_op::WAIT, 1},          {script_op::PRESS, 30},  {script_op::RELEASE_SEEN, 30},
+      {script_op::WAIT, 1},          {script_op::PRESS, 54},  {script_op::PRESS, 48},
+      {script_op::RELEASE_SEEN, 48}, {script_op::RELEASE, 54}, {script_op::WAIT, 1},
+      {script_op::MOUSE, 10},        {script_op::BUTTON, 1},  {script_op::SNAPSHOT, 0},
+      {script_op::QUIT, 0}};
   ASSERT_EQ(ops.size(), want.size());
   for (size_t i = 0; i < ops.size(); i++) {
     EXPECT_EQ(ops[i].kind, want[i].first) << "op " << i;
     EXPECT_EQ(ops[i].a, want[i].second) << "op " << i;
   }
-  EXPECT_EQ(ops[16].path, "x.png");
+  EXPECT_EQ(ops[14].path, "x.png");
   ops.clear();
   ASSERT_TRUE(parse_script("press caps lock\nrelease Keypd *\n", "s", ops, err)) << err;
   ASSERT_EQ(ops.size(), 2u);
@@ -186,6 +211,9 @@ TEST(Script, FaultsNameFileLineAndProblem) {
       {"snapshot\n", "s.txt:1: 'snapshot' takes 1 argument"},
       {"quit now\n", "s.txt:1: 'quit' takes 0 arguments"},
       {"type\n", "s.txt:1: 'type' needs text"},
+      {"mouse_raw 640 0\n", "s.txt:1: mouse_raw position must be within 0-639 and 0-199"},
+      {"version\n", "s.txt:1: 'version' needs the build's text"},
+      {"date Thu Jan 1\n", "s.txt:1: 'date' needs the 24 characters of a calendar time"},
   };
   for (const fault& f : faults) {
     std::vector<script_op> ops;

@@ -23,7 +23,6 @@ TEST(hud_e2e, status_block_weapon_line_and_a_message_over_the_view) {
                       tf_test::start_game_keys() +
                       "wait 20\n"
                       "tap Grave\n"
-                      "wait 60\n"
                       "type cow_mode\n"
                       "tap Enter\n"
                       "tap Esc\n"

@@ -1,13 +1,18 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
+#include "console/console_test_util.h"
 #include "platform/platform.h"
 #include "shell/capture.h"
+#include "support/png_reader.h"
 #include "support/run_game.h"
 #include "support/start_game.h"
 
@@ -49,6 +54,20 @@ TEST_F(Capture, ImageIsBottomUpWithThePaletteStrip) {
   EXPECT_EQ(px(64000 + 1), one);
   EXPECT_EQ(px(64000 + 256 + 1), one);
   EXPECT_EQ(px(64000 + 256 + 2), px(64000 + 2));
+
+  // Beside it the same picture as a PNG, top row first, in full-range colour.
+  int w = 0, h = 0;
+  const auto png = tf_test::read_png_rgb("tfall_00.png", w, h);
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 200);
+  int wrong = 0;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++)
+      for (int k = 0; k < 3; k++) {
+        const int six_bit = static_cast<uint8_t>(raw[3 * ((199 - y) * 320 + x) + k]) / 4;
+        wrong += png[3 * (y * 320 + x) + k] != six_bit * 255 / 63;
+      }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Capture, ScreenshotNamesWrapAfter99AndPrefixesAreCut) {
@@ -74,16 +93,52 @@ TEST_F(Capture, MovieFramesGoToTheMoviesFolder) {
   EXPECT_TRUE(fs::exists("movies/movie001.raw"));
 }
 
-TEST_F(Capture, MissingMoviesFolderEndsTheGameWithStatus1) {
-  EXPECT_EXIT(save_movie_frame("movie"), ::testing::ExitedWithCode(1), "");
+// A capture that cannot be written says so on one highlighted line, writes
+// nothing, and takes the same number again next time.
+TEST_F(Capture, AFileThatCannotBeWrittenIsReportedAndTheCounterStays) {
+  struct failure {
+    const char* what;
+    const char* in_the_way;  // a folder where the file should go ("" = none)
+    std::function<int()> capture;
+    const char* file;
+    int err;
+    std::function<void()> mend;
+    const char* then_written;
+  } failures[] = {
+      {"no movies folder", "", [] { return save_movie_frame("movie"); }, "movies/movie000.raw", ENOENT,
+       [] { fs::create_directory("movies"); }, "movies/movie000.raw"},
+      {"a folder named as the screenshot", "tfall_00.raw", [] { return save_screenshot("tfall_"); }, "tfall_00.raw",
+       EISDIR, [] { fs::remove("tfall_00.raw"); }, "tfall_00.raw"},
+      {"a folder named as its PNG", "tfall_00.png", [] { return save_screenshot("tfall_"); }, "tfall_00.png",
+       EISDIR, [] { fs::remove("tfall_00.png"); }, "tfall_00.png"},
+  };
+  for (const failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    reset_capture_counters();
+    if (*f.in_the_way) fs::create_directory(f.in_the_way);
+    const int before = console.text_len;
+    EXPECT_EQ(f.capture(), -1);
+    EXPECT_EQ(f.capture(), -1);  // the key still held: said once
+    const std::string line = std::string("  Cannot write ") + f.file + ": " + std::strerror(f.err);
+    const int row = last_row_starting(console, "  Cannot write ");
+    ASSERT_GE(row * CONSOLE_COLS, before - CONSOLE_COLS) << "no new line";
+    EXPECT_EQ(joined_rows(console, row, 2), line);
+    EXPECT_TRUE(row_highlighted(console, row));
+    EXPECT_NE(joined_rows(console, row - 2, 2), line);
+    for (auto& e : fs::recursive_directory_iterator(dir))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    f.mend();
+    EXPECT_EQ(f.capture(), 1);
+    EXPECT_TRUE(fs::is_regular_file(f.then_written));
+  }
 }
-
 TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
   auto dir = tf_test::make_temp_dir("movie");
   fs::create_directory(dir / "movies");
   tf_test::write_file(dir / "s.txt",
                       tf_test::start_game_keys() +
-                      "wait 5\ntap Grave\nwait 70\ntype shots\ntap Enter\ntype movie_len 3\ntap Enter\n"
+                      "tap Grave\ntype shots\ntap Enter\ntype movie_len 3\ntap Enter\n"
                       "tap Esc\nwait 100\ntap 2\nwait 20\ntap 2\nwait 20\n");
   auto r = tf_test::run_game(dir, "--headless --script s.txt");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -95,16 +150,21 @@ TEST(CaptureGame, MovieKeyWritesABurstOfMovieLenFrames) {
   fs::remove_all(dir);
 }
 
-TEST(CaptureGame, AMissingMoviesFolderEndsTheGameNamingOnlyTheFile) {
+TEST(CaptureGame, AMissingMoviesFolderStopsTheBurstAndTheGameGoesOn) {
   auto dir = tf_test::make_temp_dir("nomovies");
   tf_test::write_file(dir / "s.txt",
                       tf_test::start_game_keys() +
-                      "wait 5\ntap Grave\nwait 70\ntype shots\ntap Enter\ntap Esc\nwait 100\ntap 2\nwait 20\n");
-  auto r = tf_test::run_game(dir, "--headless --script s.txt");
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("movies/movie000.raw"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("strerror"), std::string::npos) << "the capture exit prints the name alone";
-  EXPECT_EQ(r.out.find("Normal Termination"), std::string::npos);
+                      "tap Grave\ntype shots\ntap Enter\ntype movie_len 3\ntap Enter\ntap Esc\nwait 100\n"
+                      "tap 2\nwait 20\ntap Grave\ntype rem still playing\ntap Enter\ntap Esc\nwait 50\n");
+  auto r = tf_test::run_game(dir, "--headless --script s.txt -log_file");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Normal Termination"), std::string::npos) << r.out;
+  const std::string log = read_file(dir / "errors.txt");
+  const std::string line = "\tCannot write movies/movie000.raw: No such file or directory\r\n";
+  const size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "the burst stopped at its first frame";
+  EXPECT_NE(log.find("rem still playing\r\n", at), std::string::npos) << "the console still opens afterwards";
   fs::remove_all(dir);
 }
 

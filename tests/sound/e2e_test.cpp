@@ -39,7 +39,7 @@ TEST(SoundGame, AudioOutHoldsWhatTheCardPlayed) {
                            tf_test::wav_of(std::vector<uint8_t>(i == 14 ? 2200 : 50, i == 14 ? 178 : 130)));
     tf_test::write_file(data / "autoexec.cfg",
                         "sound irq 5\r\nsound dma 1\r\nsound addr 220\r\nsound type \"SB 16\"\r\nsound init\r\n");
-    tf_test::write_file(dir / "s.txt", tf_test::start_game_keys() + "wait 70\ntap Grave\nwait 70\ntype bomb_view\ntap Enter\nwait 70\nquit\n");
+    tf_test::write_file(dir / "s.txt", tf_test::start_game_keys() + "wait 70\ntap Grave\ntype bomb_view\ntap Enter\nwait 70\nquit\n");
     const auto r = tf_test::run_game(dir, "--headless --script s.txt --audio-out out.wav --data data -log_file",
                                      std::string("BLASTER='") + c.blaster + "'");
     ASSERT_EQ(r.status, 0) << r.out;

@@ -58,22 +58,17 @@ class tank_e2e : public ::testing::Test {
 
 TEST_F(tank_e2e, barrel_view_after_start_up_then_the_tank_from_behind) {
   ASSERT_TRUE(std::filesystem::exists(data / "t-barrel.ply")) << "the content program's data is missing";
-  // The landscape and the tank's place come from the random sequence, which
-  // every frame before Begin Game moves on: two retraces more give a start
-  // where the barrel looks over varied ground.
   write_file(dir / "s.txt",
-             "wait 2\n" + tf_test::start_game_keys() +
+             tf_test::start_game_keys() +
              "wait 20\n"
              "snapshot inside.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type view out\n"
              "tap Enter\n"
              "tap Esc\n"
              "wait 60\n"
              "snapshot outside.png\n"
              "tap Grave\n"
-             "wait 60\n"
              "type cow_mode\n"
              "tap Enter\n"
              "tap Esc\n"

@@ -24,7 +24,7 @@ class menu_e2e : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   tf_test::run_result run(const std::string& script) {
-    write_file(dir / "s.txt", "wait 2\n" + script);  // the menu is up
+    write_file(dir / "s.txt", tf_test::skip_intro_keys() + script);  // the menu is up
     return run_game(dir, "--headless --data data --script s.txt -log_file");
   }
   std::vector<uint8_t> picture(const std::string& name) {
@@ -134,5 +134,28 @@ TEST_F(menu_e2e, the_shared_keys_start_a_game_of_red_and_blue) {
   const std::string l = log();
   EXPECT_NE(l.find("reset 2\r\n"), std::string::npos);
   EXPECT_NE(l.find("set_name 0 \"Red\"\r\nset_name 1 \"Blue\""), std::string::npos) << l;
+}
+}  // namespace
+
+namespace {
+TEST_F(menu_e2e, without_esc_the_whole_intro_plays_into_the_menu) {
+  // About 90 s at 70 Hz: the lens, the film, the title, the burst.
+  write_file(dir / "s.txt", "wait 1500\nsnapshot lens.png\nwait 3000\nsnapshot film.png\nwait 1300\n"
+                            "snapshot title.png\nwait 900\nsnapshot main.png\n");
+  const auto r = run_game(dir, "--headless --data data --script s.txt -log_file");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto lens = picture("lens.png"), film = picture("film.png"), title = picture("title.png"),
+             main = picture("main.png");
+  ASSERT_FALSE(lens.empty() || film.empty() || title.empty() || main.empty());
+  auto lit = [](const std::vector<uint8_t>& rgb) {
+    int n = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) n += rgb[i] + rgb[i + 1] + rgb[i + 2] > 60;
+    return n;
+  };
+  EXPECT_GT(lit(lens), 2000) << "the lens over the green picture";
+  EXPECT_GT(lit(film), 2000) << "the film";
+  EXPECT_GT(lit(title), 20000) << "the burning title";
+  EXPECT_GT(count(main, 100, 10, 220, 18, 0, 32, 63), 60) << "the main menu's title";
+  EXPECT_EQ(log().find("Couldn't open"), std::string::npos);
 }
 }  // namespace

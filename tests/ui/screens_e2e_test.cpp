@@ -123,7 +123,9 @@ TEST_F(screens_e2e, summary_counts_down_holds_and_the_next_round_begins) {
   const auto r = run(tf_test::start_game_keys() + one_team_round +
                      "snapshot count.png\n"
                      "tap K\nwait 70\nsnapshot hold.png\n"
-                     "tap K\nwait 10\nsnapshot next.png\n");
+                     "tap K\nwait 2\n"
+                     "tap Esc\nwait 2\ntap Y\nwait 10\n"  // team 0's shopping (team 1 has no tanks)
+                     "snapshot next.png\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const auto count_png = picture("count.png"), hold = picture("hold.png"), next = picture("next.png");
   ASSERT_FALSE(count_png.empty() || hold.empty() || next.empty());

@@ -19,6 +19,7 @@
 #include "ui/pace_frame.h"
 #include "ui/screen_kit.h"
 #include "ui/screen_tools.h"
+#include "ui/shop.h"
 #include "ui/summary.h"
 
 namespace {

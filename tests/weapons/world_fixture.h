@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "assets/models.h"
 #include "console/console.h"
@@ -71,6 +72,14 @@ class world_test : public ::testing::Test {
   static uint8_t& height_at(int col, int row) { return land.height[row * LAND_SIZE + col]; }
   static uint8_t& object_at(int col, int row) { return land.object[row * LAND_SIZE + col]; }
   static uint8_t& texture_at(int col, int row) { return land.texture[row * LAND_SIZE + col]; }
+  // The objects of one kind in the list, in list order.
+  template <typename T>
+  static std::vector<T*> all_of() {
+    std::vector<T*> found;
+    for (int32_t i = 0; i < object_list.count; i++)
+      if (auto* o = dynamic_cast<T*>(object_list.objects[i])) found.push_back(o);
+    return found;
+  }
   // Runs the list until it is empty or `limit` frames have passed; the
   // frames it took.
   static int run_list(int limit = 2000) {
