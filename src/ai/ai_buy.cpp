@@ -14,10 +14,6 @@
 #include "weapons/weapons.h"
 
 namespace {
-constexpr int32_t MISSLE_PODS_PRICE = 350000, LASER_PODS_PRICE = 430000;
-constexpr int32_t STRONG_SHIELD_PRICE = 470000, ACTIVE_SHIELD_PRICE = 680000;
-constexpr int32_t MULE_PRICE = 270000, TURBO_PRICE = 350000;
-constexpr int32_t FUEL_PRICE = 15000;  // for 10 units
 constexpr int MAX_DRAWS = 100;
 
 struct shopper {
@@ -94,7 +90,7 @@ void phase_one(shopper& s, tank_type& t) {
   while (t.fuel < 30.0f) {
     if (!s.within_budget(FUEL_PRICE)) break;
     s.pay(FUEL_PRICE);
-    t.fuel += 10.0f;
+    t.fuel += FUEL_LOT;
   }
 }
 
