@@ -190,6 +190,12 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+// The span from the left to the right top corner of a one-row triangle.
+// Out of line, so that the rejections before it need few registers.
+__attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
+  draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
+}
+
 // Corners in any order, sorted here; the triangle is known to have corners
 // on more than one row and column and not to lie beyond one screen edge.
 __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
@@ -207,7 +213,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (q0->sy > Y_LAST) return;
   if (q2->sy - q0->sy == 1) {
     if (!flat_top || q0->sy < 0 || q0->sx == q1->sx) return;
-    draw_span(q0->sy, start_of(corner_of(*q0)), start_of(corner_of(*q1)), tile);
+    fill_one_row(*q0, *q1, tile);
     return;
   }
   fill_triangle(*q0, *q1, *q2, tile);
