@@ -196,8 +196,8 @@ __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster
   draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
 }
 
-// Corners in any order, sorted here; the triangle is known to have corners
-// on more than one row and column and not to lie beyond one screen edge.
+// Corners in any order, sorted here. The rejections below are those the
+// landscape's caller has not made; the rest draw nothing further on.
 __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
                                                            const raster_vertex* q2, const uint8_t* tile) {
   // Three compare-and-swaps by row; corners with equal rows keep this order.
@@ -210,6 +210,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
+  // Below the screen: the short paths would draw rows past the buffers.
   if (q0->sy > Y_LAST) return;
   if (q2->sy - q0->sy == 1) {
     if (!flat_top || q0->sy < 0 || q0->sx == q1->sx) return;

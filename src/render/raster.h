@@ -29,10 +29,10 @@ inline constexpr uint8_t ALL_EDGES = 0xF;
 void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                             const uint8_t* tile);
 
-// The same for a caller that has made draw_textured_triangle's first
-// rejections itself (see outside_edges): corners on more than one row and
-// more than one column, not all beyond one screen edge. Other triangles
-// draw nothing or part of what they would, never outside the buffers.
+// The same pixels, for a caller that has made draw_textured_triangle's
+// first rejections itself (corners on more than one row and column, not all
+// beyond one screen edge; see outside_edges). Other triangles still draw
+// nothing, only less quickly.
 void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                               const uint8_t* tile);
 
