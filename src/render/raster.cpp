@@ -206,12 +206,12 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (q2->sy < q1->sy) std::swap(q1, q2);
   const bool flat_top = q0->sy == q1->sy;
   if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
+  // Below the screen: the short paths would draw rows past the buffers.
+  if (q0->sy > Y_LAST) return;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
-  // Below the screen: the short paths would draw rows past the buffers.
-  if (q0->sy > Y_LAST) return;
   if (q2->sy - q0->sy == 1) {
     if (!flat_top || q0->sy < 0 || q0->sx == q1->sx) return;
     fill_one_row(*q0, *q1, tile);
