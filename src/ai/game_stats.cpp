@@ -23,7 +23,8 @@ int write_game_stats(const std::string& path) {
               {"suicides", s.suicides},
               {"timeouts", s.timeouts},
               {"drive_giveups", s.drive_giveups},
-              {"elevation_giveups", s.elevation_giveups}};
+              {"elevation_giveups", s.elevation_giveups},
+              {"dry_turns", s.dry_turns}};
   bool ok = true;
   for (const auto& r : rows) ok &= std::fprintf(f, "%s %lld\n", r.name, static_cast<long long>(r.value)) > 0;
   ok &= std::fclose(f) == 0;

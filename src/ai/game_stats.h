@@ -16,6 +16,7 @@ struct game_stats_type {
   int64_t timeouts = 0;       // turns lost to the clock
   int64_t drive_giveups = 0;  // drives ended by a second stall
   int64_t elevation_giveups = 0;
+  int64_t dry_turns = 0;  // turns since an enemy was last damaged
   bool hit_this_turn = false;
 };
 

@@ -20,6 +20,7 @@
 #include "tanks/tank_overlays.h"
 #include "tanks/tank_view.h"
 #include "tanks/turn_state.h"
+#include "ui/help.h"
 #include "ui/main_menu.h"
 #include "weapons/object_list.h"
 
@@ -126,6 +127,17 @@ bool run_frame() {
   if (settings.shop_pending == 1) {
     shop();
     settings.shop_pending = 0;
+  }
+
+  // F1 and F2: help and stats, modal, their time kept out of the frame rate.
+  if (const int key = screen_key()) {
+    modal_start = game_clock();
+    key == HELP_KEY ? help_screen() : stats_screen();
+    play_clock_base += game_clock() - modal_start;
+    if (settings.quit_request == 1) {
+      quit_state = 2;
+      return false;
+    }
   }
 
   // Captures show the frame shown last, before this one is drawn.

@@ -231,6 +231,7 @@ void turn_flow() {
   hud.msg_count = 0;
   game_stats.turns++;
   if (game_stats.hit_this_turn) game_stats.hits++;
+  game_stats.dry_turns = game_stats.hit_this_turn ? 0 : game_stats.dry_turns + 1;
   game_stats.hit_this_turn = false;
   const int result = next_turn();
   if (tank_list.count == 0) return;

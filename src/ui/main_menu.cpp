@@ -15,6 +15,7 @@
 #include "sound/sound.h"
 #include "tanks/controls.h"
 #include "tanks/turn_state.h"
+#include "ui/credits.h"
 #include "ui/menu.h"
 #include "ui/options_menu.h"
 #include "ui/screen_kit.h"
@@ -111,6 +112,15 @@ bool new_game_cell_at(int x, int y, int& row, int& column) {
 // The main menu's items.
 int new_game_item() { return new_game_screen(); }
 int options_item() { return options_menu(); }
+// The credits draw with a menu of their own; the Esc that ended them must
+// not also leave this one.
+int credits_item() {
+  auto shown = std::make_unique<menu_type>();
+  menu_create(*shown);
+  credits(*shown);
+  key_down[SCAN_ESC] = 0;
+  return 0;
+}
 int exit_item() {
   settings.quit_request = 1;
   settings.leave_console = 1;
@@ -145,6 +155,7 @@ void main_menu() {
   menu_palette(1);
   menu_add_action(*m, new_game_item, "New Game");
   menu_add_action(*m, options_item, "Options");
+  menu_add_action(*m, credits_item, "Credits");
   menu_add_action(*m, exit_item, "Exit");
   exit_chosen = false;
   for (;;) {

@@ -18,8 +18,8 @@ TEST(ai_batch, two_short_games_play_to_their_end) {
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
   const int status = pclose(p);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  EXPECT_NE(out.find("    1 ok            1"), std::string::npos) << out;
-  EXPECT_NE(out.find("    2 ok            1"), std::string::npos) << out;
+  EXPECT_NE(out.find("    1 ok             1"), std::string::npos) << out;
+  EXPECT_NE(out.find("    2 ok             1"), std::string::npos) << out;
   // The totals row: some shots were fired.
   const size_t all = out.find("  all 2 games");
   ASSERT_NE(all, std::string::npos) << out;

@@ -1,7 +1,7 @@
-// The running game, headless, left alone but for leaving the shop: the
-// tanks are all on one team, so every turn that runs out ends a round and
-// the next round comes on a new landscape. A long idle run, then the same
-// with 127 tanks.
+// The running game, headless, left alone but for passing the round summary
+// and leaving the shop: the tanks are all on one team, so every turn that
+// runs out ends a round and the next round comes on a new landscape. A long
+// idle run, then the same with 127 tanks.
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,20 @@ int differing(const std::filesystem::path& a, const std::filesystem::path& b) {
   return n;
 }
 
-// Every round's end opens the shop of the tanks' team (the tanks of `reset`
-// are people): these lines, again and again, click its Done and answer Yes.
-// In play they do nothing. Each takes four retraces.
+// Every round's end shows the summary, then opens the shop of the tanks'
+// team (the tanks of `reset` are people): these lines, again and again, click
+// the shop's Done and answer Yes. In the summary the first Y holds it once
+// the countdown's step has run out and the next Y goes on. In play they do
+// nothing. Each takes four retraces.
 std::string leave_shops(int times) {
   std::string s = "mouse 140 190\n";
   for (int i = 0; i < times; i++) s += "button 1\nwait 1\nbutton 0\nwait 1\ntap Y\nwait 1\n";
   return s;
 }
+
+// The summary shown at a round's end, from its first step: a key holds it
+// once that step has run out, the next one goes on to the shop.
+const char* const pass_summary = "tap K\nwait 65\ntap K\nwait 2\n";
 
 // The console's lines, from play: open it, type each line, close it and let
 // it fade out.
@@ -73,17 +79,18 @@ struct idle_run {
 TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   // The game started from the menu plays its two teams' turns, then is
   // replaced by two tanks of one team, so that every turn change ends a
-  // round. At speed 1 next_tank ends the first; at speed 0.01 a turn's clock
-  // runs out in 6 frames, and a round with its shop takes about 12: 3000
-  // retraces hold some 250 rounds.
+  // round. At speed 1 next_tank ends a round, twice more for two rounds'
+  // starts; at speed 0.01 a turn's clock runs out in 6 frames, and a round
+  // with its summary and shop takes about 80: 18000 retraces hold some 220
+  // rounds.
   const idle_run two(console_lines({"verbose", "speed 0.01"}) +  // the menu's two teams take turns
-                     console_lines({"reset 2", "speed 1", "next_tank"}) + "snapshot shop.png\n" + leave_shops(1) +
+                     console_lines({"reset 2", "speed 1", "next_tank"}) + "snapshot summary.png\n" + pass_summary +
+                     "snapshot shop.png\n" + leave_shops(1) +
                      "wait 5\n"
                      "snapshot c.png\n" +
-                     console_lines({"speed 0.01"}) + leave_shops(750) +
-                     // Two rounds' starts, each after its shop.
-                     "wait 20\n" + leave_shops(1) + "wait 2\nsnapshot a.png\nwait 20\n" + leave_shops(1) +
-                     "wait 2\nsnapshot b.png\n");
+                     console_lines({"next_tank"}) + pass_summary + leave_shops(1) + "wait 2\nsnapshot a.png\n" +
+                     console_lines({"next_tank"}) + pass_summary + leave_shops(1) + "wait 2\nsnapshot b.png\n" +
+                     console_lines({"speed 0.01"}) + leave_shops(4500));
   ASSERT_EQ(two.result.status, 0) << two.result.out;
   // (New Game itself starts with "reset 2": the second one is the script's)
   const size_t reset = two.log.find("Game reseting with \r\n2\r\n tanks", two.log.find("\r\nspeed 0.01\r\n"));
@@ -108,6 +115,8 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
 
   // Round ends lie between the two pictures: another landscape, another place.
   EXPECT_GT(differing(two.dir / "a.png", two.dir / "b.png"), 320 * 200 / 4);
+  // (both mostly black, with text in other places)
+  EXPECT_GT(differing(two.dir / "summary.png", two.dir / "shop.png"), 320 * 200 / 50) << "the summary, then the shop";
   EXPECT_GT(differing(two.dir / "shop.png", two.dir / "c.png"), 320 * 200 / 4) << "the shop, then play";
   int w = 0, h = 0;
   const std::vector<uint8_t> shown = tf_test::read_png_rgb((two.dir / "c.png").string(), w, h);
@@ -115,7 +124,7 @@ TEST(rounds_e2e, idle_rounds_follow_each_other_with_two_tanks_and_with_127) {
   EXPECT_TRUE(tf_test::shows_text8(shown, 0, 0, "It's yabba's turn")) << "the HUD's first line after next_tank";
 
   // The same with 127 tanks: they settle one after the other every round.
-  const idle_run many(console_lines({"verbose", "reset 127", "speed 0.01"}) + leave_shops(750));
+  const idle_run many(console_lines({"verbose", "reset 127", "speed 0.01"}) + leave_shops(4500));
   ASSERT_EQ(many.result.status, 0) << many.result.out;
   const size_t reset127 = many.log.find("Game reseting with \r\n127\r\n tanks");
   ASSERT_NE(reset127, std::string::npos) << many.tail();

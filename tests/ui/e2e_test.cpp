@@ -54,10 +54,12 @@ TEST_F(menu_e2e, main_menu_new_game_and_options_look_right) {
   const auto main = picture("main.png"), ng = picture("new.png"), opt = picture("options.png");
   ASSERT_FALSE(main.empty() || ng.empty() || opt.empty());
 
-  // The title in blue, "New Game" (row 85) highlighted red, the others blue.
+  // The title in blue, "New Game" (row 80) highlighted red, the others blue.
   EXPECT_GT(count(main, 100, 10, 220, 18, 0, 32, 63), 60) << "title";
-  EXPECT_GT(count(main, 120, 85, 200, 93, 63, 0, 0), 40) << "New Game highlighted";
-  EXPECT_GT(count(main, 120, 95, 200, 103, 0, 32, 63), 40) << "Options";
+  EXPECT_GT(count(main, 120, 80, 200, 88, 63, 0, 0), 40) << "New Game highlighted";
+  EXPECT_GT(count(main, 120, 90, 200, 98, 0, 32, 63), 40) << "Options";
+  EXPECT_GT(count(main, 120, 100, 200, 108, 0, 32, 63), 40) << "Credits";
+  EXPECT_GT(count(main, 120, 110, 200, 118, 0, 32, 63), 20) << "Exit";
   EXPECT_EQ(count(main, 0, 150, 320, 200, 0, 32, 63), 0) << "nothing below the items";
 
   // New Game: the typed name in orange, the field's dots in grey, the

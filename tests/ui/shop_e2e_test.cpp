@@ -88,6 +88,7 @@ TEST_F(shop_e2e, people_shop_before_the_first_round_and_between_rounds) {
                      // One team of two: the next turn ends the round, and the
                      // shop comes again (team 1 has no tanks now).
                      "type reset 2\ntap Enter\ntype next_tank\ntap Enter\ntap Esc\nwait 100\n"
+                     "tap K\nwait 65\ntap K\nwait 3\n"  // the round's summary: hold, go on
                      "snapshot between.png\n" +
                      click(20, 45) + click(180, 190) + "snapshot next.png\n" + click(140, 190) +
                      "tap Esc\nwait 3\ntap Y\nwait 5\nsnapshot play.png\n");

@@ -34,9 +34,11 @@ TEST_P(soak_e2e, every_weapon_fired_from_the_keys_ends_its_turn) {
   // after it, settles well within this; a turn's clock runs 600 frames at
   // speed 1, so the wait after a short shot never reaches it.
   const int settle = static_cast<int>(400 * speed);
-  // With one tank a team a death ends the round, and both teams' shops
-  // open: a click on Done and Y leave each, and do nothing in play.
-  std::string leave_shops = "mouse 140 190\n";
+  // With one tank a team a death ends the round: its summary shows, held
+  // by one key once the countdown's step has run out and left by the next,
+  // then both teams' shops open: a click on Done and Y leave each. In play
+  // these keys and clicks do nothing.
+  std::string leave_shops = "tap K\nwait 65\ntap K\nwait 2\nmouse 140 190\n";
   for (int k = 0; k < 3; k++) leave_shops += "button 1\nwait 1\nbutton 0\nwait 1\ntap Y\nwait 1\n";
   constexpr int PASSES = 3;
   for (int pass = 0; pass < PASSES; pass++)
