@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -32,9 +33,43 @@ bool held[128];
 const short CURSES_OF_CGA[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// While curses owns the terminal, what libraries write on standard error (a
+// sound system without a device, say) would land in the middle of the
+// screen: it is kept in a file and written out when the terminal is back.
+int real_stderr = -1;
+FILE* kept_stderr = nullptr;
+
+void keep_stderr() {
+  if (!isatty(STDERR_FILENO) || real_stderr >= 0) return;
+  std::fflush(stderr);
+  kept_stderr = std::tmpfile();
+  if (!kept_stderr) return;
+  real_stderr = dup(STDERR_FILENO);
+  if (real_stderr < 0 || dup2(fileno(kept_stderr), STDERR_FILENO) < 0) {
+    if (real_stderr >= 0) close(real_stderr);
+    real_stderr = -1;
+    std::fclose(kept_stderr);
+    kept_stderr = nullptr;
+  }
+}
+
+// Only descriptor calls, so that the signal handler may use it too.
+void give_back_stderr() {
+  if (real_stderr < 0) return;
+  const int kept = fileno(kept_stderr);
+  dup2(real_stderr, STDERR_FILENO);
+  close(real_stderr);
+  real_stderr = -1;
+  char buf[4096];
+  lseek(kept, 0, SEEK_SET);
+  for (ssize_t n; (n = read(kept, buf, sizeof buf)) > 0;)
+    if (write(STDERR_FILENO, buf, static_cast<size_t>(n)) != n) break;
+}
+
 void restore_on_signal(int sig) {
   if (open) endwin();
   open = false;
+  give_back_stderr();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -118,6 +153,7 @@ int terminal_open() {
   std::setlocale(LC_ALL, "");
   if (!initscr()) return -1;
   open = true;
+  keep_stderr();  // after initscr: its own complaint must reach the player
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
@@ -145,6 +181,10 @@ void terminal_close() {
   if (!open) return;
   endwin();
   open = false;
+  std::fflush(stderr);
+  give_back_stderr();
+  if (kept_stderr) std::fclose(kept_stderr);
+  kept_stderr = nullptr;
 }
 
 void plat::terminal_pump() {

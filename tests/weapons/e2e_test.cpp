@@ -87,9 +87,10 @@ TEST_F(shot_e2e, the_camera_follows_the_shell_until_it_lands_and_the_turn_passes
   ASSERT_EQ(r.status, 0) << r.out;
   const picture aim = load_png(dir / "aim.png"), flight = load_png(dir / "flight.png");
   ASSERT_TRUE(aim.ok && flight.ok);
-  // Behind the shell there is no barrel overlay and the view has moved.
+  // Behind the shell there is no barrel overlay and the view has moved
+  // (less of it changes where the view is mostly sky).
   EXPECT_GT(differing(aim, flight, 135, 160, 135 + 50, 185), 500);
-  EXPECT_GT(differing(aim, flight, 0, 20, 320, 140), 320 * 120 / 4);
+  EXPECT_GT(differing(aim, flight, 0, 20, 320, 140), 320 * 120 / 20);
   const std::string log = tf_test::read_file(dir / "data" / "errors.txt");
   const bool passed = log.find("It's Red's turn") != std::string::npos || log.find("It's Blue's turn") != std::string::npos;
   EXPECT_TRUE(passed) << "the shell came down and the turn passed";
@@ -99,7 +100,10 @@ TEST_F(shot_e2e, a_shot_watched_from_the_barrel_blows_up_and_leaves_a_scorched_c
   // Where the shell comes down depends on the world the game started with,
   // so the view is taken every other retrace from the release on.
   constexpr int VIEWS = 40;
-  std::string script = "snapshot before.png\nwait 1\nsnapshot still.png\npress Space\nwait 10\nrelease Space\n";
+  // The barrel lowered first, so the shell comes down on the levelled ground
+  // in front of the tank, in view whatever the world around it.
+  std::string script = "press Up\nwait 12\nrelease Up\nwait 30\nsnapshot before.png\nwait 1\nsnapshot still.png\n"
+                       "press Space\nwait 10\nrelease Space\n";
   for (int k = 0; k < VIEWS; k++) script += "wait 2\nsnapshot f" + std::to_string(k) + ".png\n";
   const auto r = play({"speed 1", "bomb_view"}, script);
   ASSERT_EQ(r.status, 0) << r.out;
