@@ -9,11 +9,12 @@
 #include "render/raster.h"
 
 namespace {
-// The walk's output straight into the rasteriser and the model drawing.
+// The walk's output straight into the rasteriser and the model drawing. The
+// walk has already left out the triangles the rasteriser would reject.
 struct render_sink {
   static constexpr bool skips_empty = true;
   void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
-    draw_textured_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
+    draw_unrejected_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
   }
   void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { draw_line(x0, y0, x1, y1, WIRE_FRAME_COLOUR); }
   // The models do not change during one walk: each one's reach is found

@@ -108,23 +108,22 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
 }  // namespace
 
 namespace {
-// One or two rows with the top corner on screen: the edges at those rows
-// are the corners themselves or one slope step below them, so the spans are
-// drawn without setting up the edge walk. The values are those the walk of
+// Two rows with the top corner on screen: the edges at those rows are the
+// corners themselves or one slope step below them, so the spans are drawn
+// without setting up the edge walk. The values are those the walk of
 // fill_triangle reaches.
 void fill_short_triangle(const corner& p0, const corner& p1, const corner& p2, const uint8_t* tile) {
   if (p0.y == p1.y) {
     draw_span(p0.y, start_of(p0), start_of(p1), tile);
-    if (p2.y - p0.y == 1 || p0.y == Y_LAST) return;
+    if (p0.y == Y_LAST) return;
     edge_values l = start_of(p0), r = start_of(p1);
     advance(l, slopes_of(p0, p2, 32768), 1);
     advance(r, slopes_of(p1, p2, 32768), 1);
     draw_span(p0.y + 1, l, r, tile);
     return;
   }
-  // Both edges leave the top corner, so its own row is empty; so is every
-  // row of a one-row triangle.
-  if (p2.y - p0.y == 1 || p0.y == Y_LAST) return;
+  // Both edges leave the top corner, so its own row is empty.
+  if (p0.y == Y_LAST) return;
   edge_values l = start_of(p0), r = l;
   const edge_values dl = slopes_of(p0, p1, p1.y - p0.y == 1 ? 65536 : 32768);
   const edge_values dr = slopes_of(p0, p2, 32768);
@@ -134,11 +133,12 @@ void fill_short_triangle(const corner& p0, const corner& p1, const corner& p2, c
   draw_span(p0.y + 1, l, r, tile);
 }
 
-// Corners sorted by row, the flat top's corners by column; not rejected.
+// Corners sorted by row, the flat top's corners by column, two rows or more;
+// not rejected.
 __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
                                              const raster_vertex& q2, const uint8_t* tile) {
   const corner p0 = corner_of(q0), p1 = corner_of(q1), p2 = corner_of(q2);
-  if (p0.y >= 0 && p2.y - p0.y <= 2) {
+  if (p0.y >= 0 && p2.y - p0.y == 2) {
     fill_short_triangle(p0, p1, p2, tile);
     return;
   }
@@ -190,13 +190,34 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
-int32_t min3(int32_t a, int32_t b, int32_t c) {
-  const int32_t m = b < a ? b : a;
-  return c < m ? c : m;
+// The span from the left to the right top corner of a one-row triangle.
+// Out of line, so that the rejections before it need few registers.
+__attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
+  draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
 }
-int32_t max3(int32_t a, int32_t b, int32_t c) {
-  const int32_t m = b > a ? b : a;
-  return c > m ? c : m;
+
+// Corners in any order, sorted here. The rejections below are those the
+// landscape's caller has not made; the rest draw nothing further on.
+__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
+                                                           const raster_vertex* q2, const uint8_t* tile) {
+  // Three compare-and-swaps by row; corners with equal rows keep this order.
+  if (q1->sy < q0->sy) std::swap(q0, q1);
+  if (q2->sy < q0->sy) std::swap(q0, q2);
+  if (q2->sy < q1->sy) std::swap(q1, q2);
+  const bool flat_top = q0->sy == q1->sy;
+  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
+  // Below the screen: the short paths would draw rows past the buffers.
+  if (q0->sy > Y_LAST) return;
+  // One row tall: only the top row can be drawn, and only from two corners
+  // on it in different columns (with one, both edges start at the same
+  // pixel); then it is the one span between them. Most distant landscape
+  // cells end here.
+  if (q2->sy - q0->sy == 1) {
+    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx) return;
+    fill_one_row(*q0, *q1, tile);
+    return;
+  }
+  fill_triangle(*q0, *q1, *q2, tile);
 }
 }  // namespace
 
@@ -204,27 +225,15 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
                             const uint8_t* tile) {
   // The rejections of one triangle in one test: nothing drawn when all rows
   // or all columns are equal, or the corners lie beyond one screen edge.
-  const int32_t min_y = min3(a.sy, b.sy, c.sy), max_y = max3(a.sy, b.sy, c.sy);
-  const int32_t min_x = min3(a.sx, b.sx, c.sx), max_x = max3(a.sx, b.sx, c.sx);
-  const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
-                      (min_x > X_LAST);
+  const uint8_t shared = outside_edges(a.sx, a.sy) & outside_edges(b.sx, b.sy) & outside_edges(c.sx, c.sy);
+  const bool reject = (shared != 0) | ((a.sy == b.sy) & (b.sy == c.sy)) | ((a.sx == b.sx) & (b.sx == c.sx));
   if (reject) return;
-  // One row tall: only the top row can be drawn, and only from two corners
-  // on it in different columns (with one, both edges start at the same
-  // pixel). Most distant landscape cells end here.
-  if (max_y - min_y == 1) {
-    const int top = (a.sy == min_y) + (b.sy == min_y) + (c.sy == min_y);
-    if (top == 1 || min_y < 0) return;
-    const int32_t x0 = a.sy != min_y ? b.sx : a.sx, x1 = c.sy != min_y ? b.sx : c.sx;
-    if (x0 == x1) return;
-  }
-  // Three compare-and-swaps by row; corners with equal rows keep this order.
-  const raster_vertex *q0 = &a, *q1 = &b, *q2 = &c;
-  if (q1->sy < q0->sy) std::swap(q0, q1);
-  if (q2->sy < q0->sy) std::swap(q0, q2);
-  if (q2->sy < q1->sy) std::swap(q1, q2);
-  if (q0->sy == q1->sy && q0->sx > q1->sx) std::swap(q0, q1);
-  fill_triangle(*q0, *q1, *q2, tile);
+  fill_unrejected(&a, &b, &c, tile);
+}
+
+void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
+                              const uint8_t* tile) {
+  fill_unrejected(&a, &b, &c, tile);
 }
 
 namespace {

@@ -29,6 +29,13 @@ inline constexpr uint8_t ALL_EDGES = 0xF;
 void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                             const uint8_t* tile);
 
+// The same pixels, for a caller that has made draw_textured_triangle's
+// first rejections itself (corners on more than one row and column, not all
+// beyond one screen edge; see outside_edges). Other triangles still draw
+// nothing, only less quickly.
+void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
+                              const uint8_t* tile);
+
 // Clipped to the screen; no depth test, the z-buffer is left alone.
 void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour);
 

@@ -424,30 +424,36 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
   return table;
 }
 
+// Both entries: the landscape's, which leaves the first rejections to its
+// caller, must draw the same for every triangle, those included.
 TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
   std::vector<uint8_t> texels(TILE_SIZE);
   std::mt19937 rng(99);
   for (uint8_t& t : texels) t = static_cast<uint8_t>(1 + rng() % 191);
-  reference_frame ref;
-  int index = 0, drawn_count = 0, stray_texels = 0;
-  for (const auto& t : triangle_table()) {
-    if (index % 40 == 0) {  // fresh buffers now and then, so that depths vary
-      stray_texels += ref.stray_texels;
-      clear();
-      ref = reference_frame{};
+  using entry = void (*)(const raster_vertex&, const raster_vertex&, const raster_vertex&, const uint8_t*);
+  for (const entry draw : {entry{draw_textured_triangle}, entry{draw_unrejected_triangle}}) {
+    SCOPED_TRACE(draw == draw_textured_triangle ? "draw_textured_triangle" : "draw_unrejected_triangle");
+    reference_frame ref;
+    int index = 0, drawn_count = 0, stray_texels = 0;
+    for (const auto& t : triangle_table()) {
+      if (index % 40 == 0) {  // fresh buffers now and then, so that depths vary
+        stray_texels += ref.stray_texels;
+        clear();
+        ref = reference_frame{};
+      }
+      const std::vector<uint8_t> before = pixels;
+      draw(t[0], t[1], t[2], texels.data());
+      reference_triangle(ref, t[0], t[1], t[2], texels.data());
+      ASSERT_EQ(ref.faults, 0) << "triangle " << index << " leaves its rows when read directly";
+      ASSERT_TRUE(pixels == ref.pixels) << "triangle " << index << ": " << t[0].sx << "," << t[0].sy << " "
+                                        << t[1].sx << "," << t[1].sy << " " << t[2].sx << "," << t[2].sy;
+      ASSERT_TRUE(depths == ref.depths) << "triangle " << index;
+      drawn_count += pixels != before;
+      ++index;
     }
-    const std::vector<uint8_t> before = pixels;
-    draw_textured_triangle(t[0], t[1], t[2], texels.data());
-    reference_triangle(ref, t[0], t[1], t[2], texels.data());
-    ASSERT_EQ(ref.faults, 0) << "triangle " << index << " leaves its rows when read directly";
-    ASSERT_TRUE(pixels == ref.pixels) << "triangle " << index << ": " << t[0].sx << "," << t[0].sy << " "
-                                      << t[1].sx << "," << t[1].sy << " " << t[2].sx << "," << t[2].sy;
-    ASSERT_TRUE(depths == ref.depths) << "triangle " << index;
-    drawn_count += pixels != before;
-    ++index;
+    EXPECT_GT(drawn_count, 2000);  // the table is not mostly empty triangles
+    if (draw == draw_textured_triangle) RecordProperty("stray_texels", stray_texels + ref.stray_texels);
   }
-  EXPECT_GT(drawn_count, 2000);  // the table is not mostly empty triangles
-  RecordProperty("stray_texels", stray_texels + ref.stray_texels);
 }
 
 }  // namespace
