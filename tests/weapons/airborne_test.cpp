@@ -5,7 +5,7 @@
 #include <set>
 
 #include "render/hud.h"
-#include "sound_ear.h"
+#include "support/sound_ear.h"
 #include "tanks/turn_state.h"
 #include "weapons/airborne.h"
 #include "weapons/explosion.h"

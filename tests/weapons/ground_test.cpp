@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/hud.h"
-#include "sound_ear.h"
+#include "support/sound_ear.h"
 #include "tanks/turn_state.h"
 #include "weapons/airborne.h"
 #include "weapons/behaviour.h"
