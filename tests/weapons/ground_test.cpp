@@ -33,16 +33,6 @@ class ground_test : public tf_test::world_test {
     for (uint8_t c : hud.msg_text[i]) s += static_cast<char>(c & 0x7F);
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
-  // Frames until no object of kind T is left.
-  template <typename T>
-  int run_while(int limit = 3000) {
-    int frames = 0;
-    while (!all_of<T>().empty() && frames < limit) {
-      object_list.update_all();
-      frames++;
-    }
-    return frames;
-  }
 };
 
 TEST_F(ground_test, the_countdown_shows_whole_seconds_and_never_less_than_one) {
