@@ -53,12 +53,19 @@ bool light_enough(const tank_type& t, int64_t extra) {
   return turn_state.weight_limit != 1 || tank_weight(t) + extra <= MAX_TANK_WEIGHT;
 }
 
-// A change of equipment in use, weighed before it is made.
-bool light_enough_with(tank_type t, int32_t pods, int32_t shield, int32_t engine) {
-  t.pods = pods;
-  t.shield = shield;
-  t.engine = engine;
-  return light_enough(t, 0);
+// Buys `part` for one slot of the equipment in use (pods, shield or engine)
+// when the money allows and the tank, weighed with it, stays light enough.
+bool buy_part(shopper& s, tank_type& t, int32_t tank_type::*owned, int32_t tank_type::*slot, int32_t part,
+              int32_t price, const char* said) {
+  if (!(s.team.money > price - 1)) return false;
+  tank_type fitted = t;
+  fitted.*slot = part;
+  if (!light_enough(fitted, 0)) return false;
+  s.pay(price);
+  t.*owned |= part;
+  t.*slot = part;
+  trace(said, t.name);
+  return true;
 }
 
 // One unit of weapon w: from the arsenal, or bought when `pay_ok`.
@@ -96,59 +103,32 @@ void phase_one(shopper& s, tank_type& t) {
 
 // Pods, then shields, then engines; some outcomes go straight on to the weapon.
 void equipment(shopper& s, tank_type& t) {
+  constexpr auto pods = &tank_type::pods, shield = &tank_type::shield, engine = &tank_type::engine;
   if (t.owned_pods == 0) {
-    if (coin() && s.team.money > MISSLE_PODS_PRICE - 1 && light_enough_with(t, POD_MISSLE, t.shield, t.engine)) {
-      s.pay(MISSLE_PODS_PRICE);
-      t.owned_pods |= POD_MISSLE;
-      t.pods = POD_MISSLE;
-      trace(" bought missle pods", t.name);
+    if (coin() && buy_part(s, t, &tank_type::owned_pods, pods, POD_MISSLE, MISSLE_PODS_PRICE, " bought missle pods"))
       take_or_buy(s, t, WEAPON_MISSLES, s.team.money >= weapon_price(WEAPON_MISSLES), " took a missle",
                   " bought a missle");
-    }
     if (t.owned_pods == 0) {
       if (coin()) {
-        if (s.team.money > LASER_PODS_PRICE - 1 && light_enough_with(t, POD_LASER, t.shield, t.engine)) {
-          s.pay(LASER_PODS_PRICE);
-          t.owned_pods |= POD_LASER;
-          t.pods = POD_LASER;
-          trace(" bought laser pods", t.name);
+        if (buy_part(s, t, &tank_type::owned_pods, pods, POD_LASER, LASER_PODS_PRICE, " bought laser pods"))
           take_or_buy(s, t, WEAPON_LASERS, s.team.money >= weapon_price(WEAPON_LASERS), " took a laser",
                       " bought a laser");
-        }
         return;
       }
     }
   }
   if (t.owned_shields == SHIELD_NORMAL && coin()) {
-    if (game_rand() & 1) {
-      if (s.team.money > STRONG_SHIELD_PRICE - 1 && light_enough_with(t, t.pods, SHIELD_STRONG, t.engine)) {
-        s.pay(STRONG_SHIELD_PRICE);
-        t.owned_shields |= SHIELD_STRONG;
-        t.shield = SHIELD_STRONG;
-        trace(" bought strong shields", t.name);
-      }
-    } else if (s.team.money > ACTIVE_SHIELD_PRICE - 1 && light_enough_with(t, t.pods, SHIELD_ACTIVE, t.engine)) {
-      s.pay(ACTIVE_SHIELD_PRICE);
-      t.owned_shields |= SHIELD_ACTIVE;
-      t.shield = SHIELD_ACTIVE;
-      trace(" bought active shields", t.name);
-    }
+    if (game_rand() & 1)
+      buy_part(s, t, &tank_type::owned_shields, shield, SHIELD_STRONG, STRONG_SHIELD_PRICE, " bought strong shields");
+    else
+      buy_part(s, t, &tank_type::owned_shields, shield, SHIELD_ACTIVE, ACTIVE_SHIELD_PRICE, " bought active shields");
     return;
   }
   if (t.owned_engines == ENGINE_STANDARD && coin()) {
-    if (game_rand() & 1) {
-      if (s.team.money > MULE_PRICE - 1 && light_enough_with(t, t.pods, t.shield, ENGINE_MULE)) {
-        s.pay(MULE_PRICE);
-        t.owned_engines |= ENGINE_MULE;
-        t.engine = ENGINE_MULE;
-        trace(" bought fast engines", t.name);
-      }
-    } else if (s.team.money > TURBO_PRICE - 1 && light_enough_with(t, t.pods, t.shield, ENGINE_TURBO)) {
-      s.pay(TURBO_PRICE);
-      t.owned_engines |= ENGINE_TURBO;
-      t.engine = ENGINE_TURBO;
-      trace(" bought turbo engines", t.name);
-    }
+    if (game_rand() & 1)
+      buy_part(s, t, &tank_type::owned_engines, engine, ENGINE_MULE, MULE_PRICE, " bought fast engines");
+    else
+      buy_part(s, t, &tank_type::owned_engines, engine, ENGINE_TURBO, TURBO_PRICE, " bought turbo engines");
   }
 }
 
