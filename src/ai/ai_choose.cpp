@@ -319,6 +319,15 @@ void ai_choose(ai_type& a) {
   const tank_type& me = tank_list.tanks[tank_list.current];
   const auto any = [](int32_t, const candidate_terms&) { return true; };
   const auto weakest = [](int32_t i, const candidate_terms&) { return 1.0f / tank_list.tanks[i].health; };
+  // The weapons that travel over the ground leave flat, straight at tank i.
+  const auto go_along_ground = [&](int32_t i, int32_t weapon, const char* said) {
+    if (i < 0) return false;
+    decide(a, i, weapon);
+    trace_name(said, tank_list.tanks[i].name);
+    a.dir = terms_for(me, tank_list.tanks[i]).bearing;
+    a.vangle = 0;
+    return true;
+  };
 
   bool decided = pod_rule(a, me, POD_MISSLE, WEAPON_MISSLES, "\tai is missling ") ||
                  pod_rule(a, me, POD_LASER, WEAPON_LASERS, "\tai is lasering ");
@@ -341,13 +350,7 @@ void ai_choose(ai_type& a) {
   if (!decided && me.ammo[WEAPON_MOLES] != 0) {
     const pick p = best_candidate([](int32_t i, const candidate_terms&) { return tank_list.tanks[i].health <= 30; },
                                   weakest);
-    if (p.index >= 0) {
-      decide(a, p.index, WEAPON_MOLES);
-      trace_name("\tai is moleing ", tank_list.tanks[p.index].name);
-      a.dir = terms_for(me, tank_list.tanks[p.index]).bearing;
-      a.vangle = 0;
-      decided = true;
-    }
+    decided = go_along_ground(p.index, WEAPON_MOLES, "\tai is moleing ");
   }
   if (!decided && me.ammo[WEAPON_RAG] != 0 && me.health < 25) {
     int32_t near = 0;
@@ -361,13 +364,7 @@ void ai_choose(ai_type& a) {
   }
   if (!decided && game_rand() % 100 < 20 && me.ammo[WEAPON_FIESTAS] != 0) {
     const pick p = best_candidate(any, weakest);
-    if (p.index >= 0) {
-      decide(a, p.index, WEAPON_FIESTAS);
-      trace_name("\tai is fiesta-ing ", tank_list.tanks[p.index].name);
-      a.dir = terms_for(me, tank_list.tanks[p.index]).bearing;
-      a.vangle = 0;
-      decided = true;
-    }
+    decided = go_along_ground(p.index, WEAPON_FIESTAS, "\tai is fiesta-ing ");
   }
   if (!decided) general_rule(a, me);
   a.chosen = 1;
