@@ -79,15 +79,8 @@ void hit_point(const weapon_type& o, int hit, fixed& px, fixed& py, fixed& pz) {
 // Camera at the point an object reaches on its next step, with its own
 // offset behind and above it.
 void chase_camera(const weapon_type& o, fixed vx, fixed vy, fixed vz, double up, double back, float roll) {
-  land.set_camera(add_saturated(o.x, per_frame(vx)), add_saturated(o.z, per_frame(vz)),
-                  add_saturated(o.y, per_frame(vy)));
-  camera_type& cam = land.camera;
-  cam.m[9] = 0;
-  cam.m[10] = cells(up);
-  cam.m[11] = cells(-back);
-  cam.yaw = o.heading;
-  cam.pitch = o.pitch;
-  cam.roll = roll;
+  place_camera(add_saturated(o.x, per_frame(vx)), add_saturated(o.y, per_frame(vy)),
+               add_saturated(o.z, per_frame(vz)), up, back, o.heading, o.pitch, roll);
 }
 }  // namespace
 
@@ -375,14 +368,7 @@ void da_bomb::aim_camera() {
     follow_camera(*this, vx, vy, vz);
     return;
   }
-  land.set_camera(x, z, y);
-  camera_type& cam = land.camera;
-  cam.m[9] = 0;
-  cam.m[10] = cells(2.0);
-  cam.m[11] = cells(-10.0);
-  cam.yaw = heading;
-  cam.pitch = PI / 16;
-  cam.roll = 0;
+  place_camera(x, y, z, 2.0, 10.0, heading, PI / 16, 0);
 }
 
 int da_bomb::go_off() {

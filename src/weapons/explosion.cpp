@@ -47,15 +47,8 @@ explosion::explosion() : frames(rounded_frames(10.0 * speed)) {}
 float explosion::clock_span() const { return 10.0f * speed; }
 
 void explosion::aim_camera() {
-  land.set_camera(x, z, y);
-  camera_type& cam = land.camera;
-  cam.m[9] = 0;
-  cam.m[10] = cells(3.0);
-  cam.m[11] = cells(-15.0);
   const float T = clock_span();
-  cam.yaw = (PI * ((T - frames) - delay) / T) / 4;
-  cam.pitch = PI / 4;
-  cam.roll = 0;
+  place_camera(x, y, z, 3.0, 15.0, (PI * ((T - frames) - delay) / T) / 4, PI / 4, 0);
 }
 
 void explosion::delayed_blast() {
@@ -103,16 +96,7 @@ debris::debris() {
   spin_rate[2] = static_cast<float>(game_rand() % 2000) / 2000.0f * PI / 15;
 }
 
-void debris::aim_camera() {
-  land.set_camera(x, z, y);
-  camera_type& cam = land.camera;
-  cam.m[9] = 0;
-  cam.m[10] = cells(3.0);
-  cam.m[11] = cells(-15.0);
-  cam.yaw = 0;
-  cam.pitch = PI / 4;
-  cam.roll = 0;
-}
+void debris::aim_camera() { place_camera(x, y, z, 3.0, 15.0, 0, PI / 4, 0); }
 
 int debris::update() {
   fly_step(*this, vx, vy, vz, gravity);

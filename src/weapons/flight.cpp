@@ -175,14 +175,18 @@ float flight_pitch(fixed vx, fixed vy, fixed vz) {
 
 float flight_spin() { return static_cast<float>(frame_count * 3.14159256 / 15 / speed); }
 
-void follow_camera(const weapon_type& o, fixed vx, fixed vy, fixed vz) {
-  land.set_camera(add_saturated(o.x, per_frame(vx)), add_saturated(o.z, per_frame(vz)),
-                  add_saturated(o.y, per_frame(vy)));
+void place_camera(fixed x, fixed y, fixed z, double up, double back, float yaw, float pitch, float roll) {
+  land.set_camera(x, z, y);
   camera_type& cam = land.camera;
   cam.m[9] = 0;
-  cam.m[10] = cells(1.5);
-  cam.m[11] = cells(-6.0);
-  cam.yaw = o.heading;
-  cam.pitch = o.pitch;
-  cam.roll = 0;
+  cam.m[10] = cells(up);
+  cam.m[11] = cells(-back);
+  cam.yaw = yaw;
+  cam.pitch = pitch;
+  cam.roll = roll;
+}
+
+void follow_camera(const weapon_type& o, fixed vx, fixed vy, fixed vz) {
+  place_camera(add_saturated(o.x, per_frame(vx)), add_saturated(o.y, per_frame(vy)),
+               add_saturated(o.z, per_frame(vz)), 1.5, 6.0, o.heading, o.pitch, 0);
 }

@@ -47,6 +47,9 @@ int hit_test(weapon_type& o, fixed& px, fixed& py, fixed& pz);
 float flight_pitch(fixed vx, fixed vy, fixed vz);
 // The spin of a flying body at this frame: half a turn every 15 frames.
 float flight_spin();
+// The camera at (x, y, z) moved `up` cells up and `back` cells back in its
+// own frame, turned by yaw, pitch and roll.
+void place_camera(fixed x, fixed y, fixed z, double up, double back, float yaw, float pitch, float roll);
 // The follow camera: 1.5 cells above and 6 behind the point the object
 // reaches on its next step, looking along its heading and pitch.
 void follow_camera(const weapon_type& o, fixed vx, fixed vy, fixed vz);

@@ -45,14 +45,7 @@ void on_ground_at(weapon_type& o, const tank_type& t) {
 // The follow camera of the ground weapons: behind and above, looking along
 // the heading.
 void ground_camera(const weapon_type& o, fixed y, double up, double back, float pitch, float yaw) {
-  land.set_camera(o.x, o.z, y);
-  camera_type& cam = land.camera;
-  cam.m[9] = 0;
-  cam.m[10] = cells(up);
-  cam.m[11] = cells(-back);
-  cam.yaw = yaw;
-  cam.pitch = pitch;
-  cam.roll = 0;
+  place_camera(o.x, y, o.z, up, back, yaw, pitch, 0);
 }
 
 // A walk over the ground at speed v: it turns with the side slope (`turn`
