@@ -213,8 +213,15 @@ void walk_land(land_type& l, Sink& sink) {
     }
     sink.object(o & 0x7F, (k << 16) + 0x8000, int32_t{hrow[k]} << 16, (V << 16) + 0x8000, static_cast<float>(yaw));
   };
+  // A vertex's depth as row_depths finds it, from its row's depth at
+  // column 0.
+  const auto vertex_depth = [&](uint32_t d0, const uint8_t* hrow, int32_t c) {
+    return static_cast<int32_t>(d0 + static_cast<uint32_t>(c) * static_cast<uint32_t>(m5) +
+                                hrow[A + c] * static_cast<uint32_t>(m8));
+  };
+  uint32_t row_d0 = 0, above_d0 = 0;
   // A skipped quad's object under the same tests as a drawn quad's.
-  const auto objects_only = [&](int32_t from, int32_t to, int64_t row, int32_t V, const uint8_t* hrow) {
+  const auto objects_only = [&](int32_t from, int32_t to, int32_t V, const uint8_t* hrow) {
     if (!objects) return;
     const uint8_t* const orow = l.object + V * 256 + A;
     for (int32_t c = from; c < to; ++c) {
@@ -229,9 +236,9 @@ void walk_land(land_type& l, Sink& sink) {
       }
       if ((orow[c] & 0x7F) == NO_OBJECT) continue;
       const int32_t k = A + c;
-      const int64_t i = row + c;
-      const int32_t d = depth[i];
-      if (d <= TWO || c == 0 || k == 0 || (clip && d > clip_depth) || depth[i - vs - 1] <= TWO) continue;
+      if (c == 0 || k == 0) continue;
+      const int32_t d = vertex_depth(row_d0, hrow, c);
+      if (d <= TWO || (clip && d > clip_depth) || vertex_depth(above_d0, hrow - 256, c - 1) <= TWO) continue;
       object_of(k, V, hrow);
     }
   };
@@ -266,8 +273,12 @@ void walk_land(land_type& l, Sink& sink) {
       p_end = std::min(p_end, l_end);
     }
     // The row's vertices first, in a loop without calls, so that the
-    // divisions of neighbouring vertices overlap; then its quads.
-    row_depths(depth + row, hrow + A, l_first, l_end, depth0, m5, m8);
+    // divisions of neighbouring vertices overlap; then its quads. Depths
+    // are kept only for the projected vertices: the drawn quads read no
+    // others, and the skipped quads' objects work theirs out.
+    above_d0 = row_d0;
+    row_d0 = static_cast<uint32_t>(depth0);
+    row_depths(depth + row, hrow + A, p_first, p_end, depth0, m5, m8);
     int32_t right = right0 + p_first * m3;
     int32_t up = up0 + p_first * m4;
     for (int32_t c = p_first; c < p_end; ++c, right += m3, up += m4) {
@@ -284,7 +295,7 @@ void walk_land(land_type& l, Sink& sink) {
     if (j == 0 || V == 0) continue;
     const int32_t q_first = std::max(quads_here.first, l_first);
     const int32_t q_end = std::max(q_first, std::min(quads_here.second + 1, l_end));
-    objects_only(l_first, q_first, row, V, hrow);
+    objects_only(l_first, q_first, V, hrow);
     for (int32_t c = q_first; c < q_end; ++c) {
       const int32_t k = A + c;
       const int64_t i = row + c;
@@ -314,6 +325,6 @@ void walk_land(land_type& l, Sink& sink) {
       }
       if (objects) object_of(k, V, hrow);
     }
-    objects_only(q_end, l_end, row, V, hrow);
+    objects_only(q_end, l_end, V, hrow);
   }
 }
