@@ -190,6 +190,15 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+int32_t min3(int32_t a, int32_t b, int32_t c) {
+  const int32_t m = b < a ? b : a;
+  return c < m ? c : m;
+}
+int32_t max3(int32_t a, int32_t b, int32_t c) {
+  const int32_t m = b > a ? b : a;
+  return c > m ? c : m;
+}
+
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
 __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
@@ -225,8 +234,10 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
                             const uint8_t* tile) {
   // The rejections of one triangle in one test: nothing drawn when all rows
   // or all columns are equal, or the corners lie beyond one screen edge.
-  const uint8_t shared = outside_edges(a.sx, a.sy) & outside_edges(b.sx, b.sy) & outside_edges(c.sx, c.sy);
-  const bool reject = (shared != 0) | ((a.sy == b.sy) & (b.sy == c.sy)) | ((a.sx == b.sx) & (b.sx == c.sx));
+  const int32_t min_y = min3(a.sy, b.sy, c.sy), max_y = max3(a.sy, b.sy, c.sy);
+  const int32_t min_x = min3(a.sx, b.sx, c.sx), max_x = max3(a.sx, b.sx, c.sx);
+  const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
+                      (min_x > X_LAST);
   if (reject) return;
   fill_unrejected(&a, &b, &c, tile);
 }
