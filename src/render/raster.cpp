@@ -94,7 +94,7 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
   // The texel offset is kept inside the tile. Rounding can carry u or v a
   // little past 0..127 on slivers; the offset is then the same as without
   // the mask unless it would leave the tile.
-  for (int64_t n = first - last - 1; n != 0; ++n) {
+  const auto pixel = [&](int64_t n) {
     if (z < zb[n]) {
       const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
       dst[n] = tile[texel & (TILE_SIZE - 1)];
@@ -103,6 +103,13 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
     u += du;
     v += dv;
     z += dz;
+  };
+  // Two pixels a turn, after the first when the count is odd.
+  int64_t n = first - last - 1;
+  if (n & 1) pixel(n++);
+  for (; n != 0; n += 2) {
+    pixel(n);
+    pixel(n + 1);
   }
 }
 }  // namespace
