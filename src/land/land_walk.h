@@ -3,6 +3,7 @@
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -30,14 +31,17 @@ concept skips_empty_triangles = requires {
 // that edge, so the rounding of the projection cannot bring it back. Along
 // a row f is linear in the column and in the height, so the columns surely
 // beyond one edge for every height 0..255 are a run at one end of the row:
-// a prefix when f grows along the row, else a suffix.
+// a prefix when f grows along the row, else a suffix. The clipping
+// distance is a fifth such limit, f = clip + 1 - depth: a quad whose corners
+// are all beyond it has its own vertex beyond it, and is not drawn.
 namespace land_zones {
-inline constexpr int EDGES = 4;
+inline constexpr int EDGES = 5;
 struct edge_form {
-  int64_t kr, ku, kd;
+  int64_t kr, ku, kd, k0;
 };
 // Left: 320 cx / cz <= -162; right: >= 162; top: 320 cy / cz >= 102; bottom: <= -102.
-inline constexpr edge_form FORMS[EDGES] = {{320, 0, 162}, {-320, 0, 162}, {0, -320, 102}, {0, 320, 102}};
+inline constexpr edge_form SCREEN_FORMS[4] = {{320, 0, 162, 0}, {-320, 0, 162, 0}, {0, -320, 102, 0}, {0, 320, 102, 0}};
+inline constexpr edge_form NO_LIMIT = {0, 0, 0, 1};  // f > 0 everywhere
 
 inline int64_t floor_div(int64_t a, int64_t b) {  // b > 0
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -54,13 +58,17 @@ struct row_geometry {
   int32_t first, end;   // walked window columns
   int64_t m3, m4, m5;   // steps along the row
   int64_t m6, m7, m8;   // per height step
+  edge_form forms[EDGES];
   int64_t s[EDGES];     // each form's step along the row
   int64_t t[EDGES];     // and per height step
 
-  row_geometry(int32_t first_, int32_t end_, const fixed* m)
+  // clip_depth < 0: no clipping distance.
+  row_geometry(int32_t first_, int32_t end_, const fixed* m, int64_t clip_depth)
       : first(first_), end(end_), m3(m[3]), m4(m[4]), m5(m[5]), m6(m[6]), m7(m[7]), m8(m[8]) {
+    std::copy(std::begin(SCREEN_FORMS), std::end(SCREEN_FORMS), forms);
+    forms[4] = clip_depth < 0 ? NO_LIMIT : edge_form{0, 0, -1, clip_depth + 1};
     for (int e = 0; e < EDGES; ++e) {
-      const edge_form& f = FORMS[e];
+      const edge_form& f = forms[e];
       s[e] = f.kr * m3 + f.ku * m4 + f.kd * m5;
       t[e] = f.kr * m6 + f.ku * m7 + f.kd * m8;
     }
@@ -83,9 +91,9 @@ struct row_geometry {
     for (int e = 0; e < EDGES; ++e) {
       int64_t lim = prefix(e) ? first : end;  // no run
       if (ok) {
-        const edge_form& f = FORMS[e];
+        const edge_form& f = forms[e];
         // The largest f over the heights at column 0.
-        const int64_t top = f.kr * right0 + f.ku * up0 + f.kd * depth0 + (t[e] > 0 ? 255 * t[e] : 0);
+        const int64_t top = f.kr * right0 + f.ku * up0 + f.kd * depth0 + f.k0 + (t[e] > 0 ? 255 * t[e] : 0);
         if (s[e] > 0) {
           lim = floor_div(-top, s[e]) + 1;  // columns c with top + c s <= 0
         } else if (s[e] < 0) {
@@ -190,7 +198,7 @@ void walk_land(land_type& l, Sink& sink) {
   // quads are projected and only those quads are handed on. The skipped
   // quads' objects are still drawn: a model can reach into view.
   const bool runs = skip_empty && !wire;
-  const land_zones::row_geometry geometry(l_first, l_end, m);
+  const land_zones::row_geometry geometry(l_first, l_end, m, clip ? clip_depth : -1);
   const auto limits_of = [&](int32_t row_step) {
     return geometry.limits(static_cast<int32_t>(static_cast<uint32_t>(right0) + static_cast<uint32_t>(row_step) * m[0]),
                            static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
