@@ -53,8 +53,9 @@ int set_view_size_cmd(console_type* con, const char* line) {
     ++size;
   }
   // A size no array can hold leaves the window as it is, as a failed
-  // allocation does.
-  if (size <= INT_MAX) land.set_view_size(static_cast<int32_t>(size));
+  // allocation does; either way the player is told.
+  if (size > INT_MAX || land.set_view_size(static_cast<int32_t>(size)) != 1)
+    con->print("\tNot enough memory for that view size", 1);
   return 1;
 }
 

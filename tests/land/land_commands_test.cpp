@@ -109,9 +109,14 @@ TEST_F(LandCommandsTest, SetViewSize) {
       {"set_view_size 3", {{"Size not multiple of 2, rounding up...", false}}, 4},
       {"set_view_size 64", {}, 64},
       {"set_view_size 255x", {{"Size not multiple of 2, rounding up...", false}}, 256},
-      // Past what any array can hold: the window stays as it was.
-      {"set_view_size 2147483647", {{"Size not multiple of 2, rounding up...", false}}, 256},
-      {"set_view_size 99999999999", {{"Size not multiple of 2, rounding up...", false}}, 256},
+      // Past what any array can hold: the window stays as it was, and says so
+      // (the rounding line fills its row, so the next starts after an empty one).
+      {"set_view_size 2147483647",
+       {{"Size not multiple of 2, rounding up...", false}, {"", false}, {"Not enough memory for that view size", true}},
+       256},
+      {"set_view_size 99999999999",
+       {{"Size not multiple of 2, rounding up...", false}, {"", false}, {"Not enough memory for that view size", true}},
+       256},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(run(k.line), k.said) << k.line;
