@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "assets/models.h"
+#include "bench_data.h"
 #include "core/random.h"
 #include "land/land.h"
 #include "land/land_walk.h"
@@ -76,13 +76,7 @@ void prepare_frame() {
   frame_ready = true;
   allocate_frame_buffers();
   std::memset(texture_buffer, 40, TEXTURE_BYTES);
-  const char* dir = std::filesystem::exists("tree.ply") ? "." : "data";
-  if (std::filesystem::exists(std::filesystem::path(dir) / "tree.ply")) {
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    load_models();
-    load_frame_pictures();
-    std::filesystem::current_path(here);
+  if (load_bench_data()) {
     rescale_all_models(yscale, 5);
     yscale = 5;
   }

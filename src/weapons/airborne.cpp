@@ -236,18 +236,9 @@ int launch_missiles(const tank_type& t) {
   for (int i = 0; i < 6; i++)
     for (int pod = 0; pod < 2; pod++) {
       const double side = pod == 0 ? 1 : -1;
-      fixed mx = 0, my = cells(MOUNT_UP[i] / 15), mz = cells(side * MOUNT_SIDE[i]);
-      rotate_vector(mx, my, mz, 0, 0, -t.elevation);
-      my += cells(3.0);
-      mz += cells(side * 1.95);
-      rotate_vector(mx, my, mz, t.roll, hull_yaw(t), t.pitch);
       auto* m = new missile;
-      m->x = add_saturated(t.x, mx);
-      m->y = add_saturated(ground, int64_t{my} * yscale);
-      m->z = add_saturated(t.z, mz);
-      m->vx = rounded(-5 * d.J);
-      m->vy = rounded(-5 * d.S);
-      m->vz = rounded(5 * d.O);
+      place_on_turret(*m, t, ground, 0, cells(MOUNT_UP[i] / 15), cells(side * MOUNT_SIDE[i]), side * 1.95);
+      aim_along(d, 5, m->vx, m->vy, m->vz);
       m->pitch = e;
       m->heading = t.heading;
       const double wait = (4.0 * i + 2 * pod) * speed;

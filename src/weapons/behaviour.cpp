@@ -4,16 +4,20 @@
 #include <cmath>
 
 #include "land/land.h"
+#include "render/camera.h"
 #include "render/hud.h"
 #include "render/view.h"
 #include "shell/settings.h"
 #include "sound/sound.h"
+#include "tanks/tank.h"
+#include "weapons/object_list.h"
 #include "weapons/shell.h"
 
 namespace {
 constexpr fixed FIELD_LOW = 3 * FIXED_ONE, FIELD_HIGH = 253 * FIXED_ONE;
 constexpr int32_t FRAMES_PER_SECOND = 20;
 
+constexpr fixed cells(double v) { return static_cast<fixed>(v * 65536.0); }
 fixed rounded(double v) { return saturate_fixed(std::round(v)); }
 }  // namespace
 
@@ -74,4 +78,20 @@ bool ground_move(fixed& x, fixed& z, float h, float& v) {
   }
   if (limit) v = 0;
   return limit;
+}
+
+void place_on_turret(weapon_type& o, const tank_type& t, fixed ground, fixed ox, fixed oy, fixed oz, double side) {
+  rotate_vector(ox, oy, oz, 0, 0, -t.elevation);
+  oy += cells(3.0);
+  oz += cells(side);
+  rotate_vector(ox, oy, oz, t.roll, hull_yaw(t), t.pitch);
+  o.x = add_saturated(t.x, ox);
+  o.y = add_saturated(ground, int64_t{oy} * yscale);
+  o.z = add_saturated(t.z, oz);
+}
+
+void aim_along(const aim_vector& d, double k, fixed& vx, fixed& vy, fixed& vz) {
+  vx = rounded(-k * d.J);
+  vy = rounded(-k * d.S);
+  vz = rounded(k * d.O);
 }

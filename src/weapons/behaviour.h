@@ -7,6 +7,8 @@
 #include "core/fixed.h"
 
 struct shell;
+struct tank_type;
+struct weapon_type;
 
 // n cells as height steps in a fixed, the product in 64 bits and saturated.
 fixed cells_up(double n);
@@ -44,3 +46,10 @@ fixed ground_near(fixed x, fixed z, float h, double ahead, double right);
 // [3, 253] cells a coordinate is put back on the limit, v becomes 0 and
 // the result is true.
 bool ground_move(fixed& x, fixed& z, float h, float& v);
+
+// Puts o at a point of t's turret: (ox, oy, oz) from the barrel's root,
+// turned with the barrel, then 3 cells up and `side` cells across, turned
+// with the hull; ground is the height below the tank.
+void place_on_turret(weapon_type& o, const tank_type& t, fixed ground, fixed ox, fixed oy, fixed oz, double side);
+// The velocity along d at k cells a frame.
+void aim_along(const aim_vector& d, double k, fixed& vx, fixed& vy, fixed& vz);

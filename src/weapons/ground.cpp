@@ -96,6 +96,21 @@ int burn_out(fixed px, fixed py, fixed pz, float damage) {
   sound.play_sample(SAMPLE_BOOM1);
   return -1;
 }
+
+// One frame of a flame puff or laser segment: it ages and moves in a
+// straight line. The hit it meets, or -1 once it is spent or off the field;
+// (px, py, pz) is where it was.
+int drift(weapon_type& o, float& life, fixed& vx, fixed& vy, fixed& vz, fixed& px, fixed& py, fixed& pz) {
+  life -= 1 / speed;
+  if (life <= 0) return -1;
+  px = o.x, py = o.y, pz = o.z;
+  o.x = add_saturated(o.x, per_frame(vx));
+  o.z = add_saturated(o.z, per_frame(vz));
+  o.y = add_saturated(o.y, per_frame(vy));
+  if (world_edge(o, vx, vz) == -1) return -1;
+  return hit_test(o, px, py, pz);
+}
+
 }  // namespace
 
 // --- Trojan Bovine ---
@@ -327,14 +342,9 @@ int rag::update() {
 // --- flame thrower ---
 
 int flame_puff::update() {
-  life -= 1 / speed;
-  if (life <= 0) return -1;
-  fixed px = x, py = y, pz = z;
-  x = add_saturated(x, per_frame(vx));
-  z = add_saturated(z, per_frame(vz));
-  y = add_saturated(y, per_frame(vy));
-  if (world_edge(*this, vx, vz) == -1) return -1;
-  const int hit = hit_test(*this, px, py, pz);
+  fixed px, py, pz;
+  const int hit = drift(*this, life, vx, vy, vz, px, py, pz);
+  if (hit == -1) return -1;
   if (hit == HIT_GROUND) {
     vy = vy < 0 ? (vy == INT32_MIN ? INT32_MAX : -vy) : saturate_fixed(1.2 * vy);
     // It licks along the surface from where it touched, never into a hill.
@@ -362,9 +372,7 @@ void emit_flames(tank_type& t) {
   f->x = tip.x;
   f->y = tip.y;
   f->z = tip.z;
-  f->vx = rounded(-2 * d.J);
-  f->vy = rounded(-2 * d.S);
-  f->vz = rounded(2 * d.O);
+  aim_along(d, 2, f->vx, f->vy, f->vz);
   f->pitch = e;
   f->heading = h;
   f->life = f->life0 = FLAME_LIFE;
@@ -376,14 +384,9 @@ void emit_flames(tank_type& t) {
 // --- laser pods ---
 
 int laser_beam::update() {
-  life -= 1 / speed;
-  if (life <= 0) return -1;
-  fixed px = x, py = y, pz = z;
-  x = add_saturated(x, per_frame(vx));
-  z = add_saturated(z, per_frame(vz));
-  y = add_saturated(y, per_frame(vy));
-  if (world_edge(*this, vx, vz) == -1) return -1;
-  const int hit = hit_test(*this, px, py, pz);
+  fixed px, py, pz;
+  const int hit = drift(*this, life, vx, vy, vz, px, py, pz);
+  if (hit == -1) return -1;
   if (hit == HIT_GROUND) {
     burn(x, land.ground_height(x, z), z, 6.0f);
     return -1;
@@ -401,19 +404,9 @@ void emit_lasers(tank_type& t) {
   const aim_vector d = aim_direction(h, e);
   const fixed ground = land.ground_height(t.x, t.z);
   for (double side : {-1.5, 1.5}) {
-    // From each emitter on the turret, turned with the barrel and the hull.
-    fixed ex = 3, ey = 0, ez = 0;
-    rotate_vector(ex, ey, ez, 0, 0, -t.elevation);
-    ey += cells(3.0);
-    ez += cells(side);
-    rotate_vector(ex, ey, ez, t.roll, hull_yaw(t), t.pitch);
     auto* b = new laser_beam;
-    b->x = add_saturated(t.x, ex);
-    b->y = add_saturated(ground, int64_t{ey} * yscale);
-    b->z = add_saturated(t.z, ez);
-    b->vx = rounded(-2 * d.J);
-    b->vy = rounded(-2 * d.S);
-    b->vz = rounded(2 * d.O);
+    place_on_turret(*b, t, ground, 3, 0, 0, side);  // from each emitter
+    aim_along(d, 2, b->vx, b->vy, b->vz);
     b->pitch = e;
     b->heading = h;
     b->life = b->life0 = LASER_LIFE;

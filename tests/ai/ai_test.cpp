@@ -11,23 +11,14 @@
 #include "platform/platform.h"
 #include "render/view.h"
 #include "shell/settings.h"
+#include "support/console_text.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 #include "weapons/weapons.h"
 
 namespace {
-int occurrences(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) n++;
-  return n;
-}
-
-std::string console_text() {
-  std::string s;
-  for (int i = 0; i < console.text_len + CONSOLE_COLS && i < CONSOLE_TEXT_BYTES; i++)
-    s += static_cast<char>(console.text[i] & 0x7f);
-  return s;
-}
+using tf_test::console_text;
+using tf_test::occurrences;
 
 // A flat, empty field and n tanks on two teams, the first one's turn.
 class ai_test : public ::testing::Test {

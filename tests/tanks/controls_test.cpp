@@ -12,6 +12,7 @@
 #include "sound/driver.h"
 #include "sound/sound.h"
 #include "support/run_game.h"
+#include "support/sound_ear.h"
 #include "tanks/controls.h"
 #include "tanks/turn_state.h"
 #include "weapons/explosion.h"
@@ -375,41 +376,14 @@ TEST_F(controls_test, next_weap_skips_empty_weapons_and_pods_not_fitted) {
 // bytes at level i + 1, so each one is known by its level in the mix.
 class controls_sound_test : public controls_test {
  protected:
-  std::filesystem::path dir, old_cwd;
+  tf_test::sound_ear ear;
   void SetUp() override {
     controls_test::SetUp();
-    dir = tf_test::make_temp_dir("controls");
-    for (int i = 0; i < NUM_SAMPLES; i++) {
-      std::string wav = "RIFF";
-      std::string body = "WAVE";
-      auto put32 = [](std::string& s, uint32_t v) {
-        for (int k = 0; k < 4; k++) s.push_back(static_cast<char>(v >> (8 * k)));
-      };
-      std::string fmt = std::string("\x01\x00\x01\x00", 4);
-      put32(fmt, 11000);
-      put32(fmt, 11000);
-      fmt += std::string("\x01\x00\x08\x00", 4);
-      body += "fmt ";
-      put32(body, static_cast<uint32_t>(fmt.size()));
-      body += fmt + "data";
-      put32(body, static_cast<uint32_t>(i + 1));
-      body += std::string(static_cast<size_t>(i + 1), static_cast<char>(129 + i));
-      put32(wav, static_cast<uint32_t>(body.size()));
-      tf_test::write_file(dir / sample_files[i], wav + body);
-    }
-    old_cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    setenv("BLASTER", "A220 I5 D1 T6", 1);
-    sound.~sound_type();
-    new (&sound) sound_type();
-    ASSERT_EQ(sound.install_sound(0x220, 5, 1), 1);
+    ear.install(true);
   }
   void TearDown() override {
     stop_tank_sounds();
-    sound.~sound_type();
-    new (&sound) sound_type();
-    std::filesystem::current_path(old_cwd);
-    std::filesystem::remove_all(dir);
+    ear.remove();
     controls_test::TearDown();
   }
   // The levels the card plays over the next `blocks` blocks, one per frame

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/console_text.h"
 #include "support/hud_text.h"
 #include "support/png_reader.h"
 #include "support/run_game.h"
@@ -16,15 +17,10 @@
 
 namespace {
 using tf_test::make_temp_dir;
+using tf_test::occurrences;
 using tf_test::read_file;
 using tf_test::run_game;
 using tf_test::write_file;
-
-int occurrences(const std::string& hay, const std::string& needle, size_t from = 0, size_t to = std::string::npos) {
-  int n = 0;
-  for (size_t at = hay.find(needle, from); at != std::string::npos && at < to; at = hay.find(needle, at + 1)) n++;
-  return n;
-}
 
 // Pixels where two 320 x 200 pictures differ.
 int differing(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -13,25 +13,15 @@
 #include "core/random.h"
 #include "land/land.h"
 #include "render/view.h"
+#include "support/console_text.h"
 #include "tanks/tank.h"
 #include "tanks/turn_state.h"
 
 namespace {
+using tf_test::console_text;
+using tf_test::occurrences;
+
 constexpr float PI = 3.14159265f;
-
-int occurrences(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) n++;
-  return n;
-}
-
-// The console's text as one string, highlight bits cleared.
-std::string console_text() {
-  std::string s;
-  for (int i = 0; i < console.text_len + CONSOLE_COLS && i < CONSOLE_TEXT_BYTES; i++)
-    s += static_cast<char>(console.text[i] & 0x7f);
-  return s;
-}
 
 // Every field to a value that neither creation nor the round reset gives.
 void dirty(tank_type& t) {

@@ -10,10 +10,13 @@
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "shell/settings.h"
+#include "support/console_text.h"
 #include "ui/intro.h"
 #include "ui/pace_frame.h"
 
 namespace {
+using tf_test::console_text;
+
 // Retraces passed since the fixture started, and the retrace at which a test
 // wants Esc pressed (or the window closed).
 int retraces = 0;
@@ -23,13 +26,6 @@ void count_retrace(uint64_t) {
   retraces++;
   if (retraces == press_esc_at) key_down[1] = 1;
   if (retraces == close_at) settings.quit_request = 1;
-}
-
-std::string console_text() {
-  std::string s;
-  for (int i = 0; i < console.text_len + CONSOLE_COLS && i < CONSOLE_TEXT_BYTES; i++)
-    s += static_cast<char>(console.text[i] & 0x7f);
-  return s;
 }
 
 // Counting from the start of a retrace, so each frame shown is one more.

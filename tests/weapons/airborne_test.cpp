@@ -5,7 +5,7 @@
 #include <set>
 
 #include "render/hud.h"
-#include "sound_ear.h"
+#include "support/sound_ear.h"
 #include "tanks/turn_state.h"
 #include "weapons/airborne.h"
 #include "weapons/explosion.h"
@@ -22,16 +22,6 @@ class airborne_test : public tf_test::world_test {
     world_test::SetUp();
     hud = hud_type();
     tank(0).heading = 0;  // facing +z
-  }
-  // Steps the list until no object of kind T is left; the frames it took.
-  template <typename T>
-  int run_while(int limit = 3000) {
-    int frames = 0;
-    while (!all_of<T>().empty() && frames < limit) {
-      object_list.update_all();
-      frames++;
-    }
-    return frames;
   }
   static double dist_cells(fixed ax, fixed az, fixed bx, fixed bz) {
     return std::hypot((ax - bx) / 65536.0, (az - bz) / 65536.0);

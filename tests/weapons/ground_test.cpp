@@ -6,7 +6,7 @@
 #include <string>
 
 #include "render/hud.h"
-#include "sound_ear.h"
+#include "support/sound_ear.h"
 #include "tanks/turn_state.h"
 #include "weapons/airborne.h"
 #include "weapons/behaviour.h"
@@ -32,16 +32,6 @@ class ground_test : public tf_test::world_test {
     std::string s;
     for (uint8_t c : hud.msg_text[i]) s += static_cast<char>(c & 0x7F);
     return s.substr(0, s.find_last_not_of(' ') + 1);
-  }
-  // Frames until no object of kind T is left.
-  template <typename T>
-  int run_while(int limit = 3000) {
-    int frames = 0;
-    while (!all_of<T>().empty() && frames < limit) {
-      object_list.update_all();
-      frames++;
-    }
-    return frames;
   }
 };
 

@@ -6,17 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "support/console_text.h"
 #include "support/run_game.h"
 #include "support/start_game.h"
 #include "weapons/weapons.h"
 
 namespace {
-
-int occurrences(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) n++;
-  return n;
-}
+using tf_test::occurrences;
 
 class soak_e2e : public ::testing::TestWithParam<float> {};
 

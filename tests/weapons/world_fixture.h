@@ -90,6 +90,17 @@ class world_test : public ::testing::Test {
     }
     return frames;
   }
+  // Steps the list until no object of kind T is left or `limit` frames have
+  // passed; the frames it took.
+  template <typename T>
+  static int run_while(int limit = 3000) {
+    int frames = 0;
+    while (!all_of<T>().empty() && frames < limit) {
+      object_list.update_all();
+      frames++;
+    }
+    return frames;
+  }
 };
 
 }  // namespace tf_test

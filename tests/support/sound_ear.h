@@ -1,6 +1,7 @@
 // Hears which samples the game starts. On a virtual card every sample i is
 // i + 1 frames long at level 1, so the mix after a game frame steps down
-// once at the end of each sample started in it.
+// once at the end of each sample started in it. With distinct levels sample
+// i plays at level i + 1 instead, so each one is known by its level.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace tf_test {
 
 class sound_ear {
  public:
-  void install() {
+  void install(bool distinct_levels = false) {
     dir = make_temp_dir("ear");
     for (int i = 0; i < NUM_SAMPLES; i++) {
       auto put32 = [](std::string& s, uint32_t v) {
@@ -32,7 +33,7 @@ class sound_ear {
       put32(body, static_cast<uint32_t>(fmt.size()));
       body += fmt + "data";
       put32(body, static_cast<uint32_t>(i + 1));
-      body += std::string(static_cast<size_t>(i + 1), static_cast<char>(129));
+      body += std::string(static_cast<size_t>(i + 1), static_cast<char>(129 + (distinct_levels ? i : 0)));
       std::string wav = "RIFF";
       put32(wav, static_cast<uint32_t>(body.size()));
       write_file(dir / sample_files[i], wav + body);
