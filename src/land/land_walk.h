@@ -3,6 +3,7 @@
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -30,14 +31,17 @@ concept skips_empty_triangles = requires {
 // that edge, so the rounding of the projection cannot bring it back. Along
 // a row f is linear in the column and in the height, so the columns surely
 // beyond one edge for every height 0..255 are a run at one end of the row:
-// a prefix when f grows along the row, else a suffix.
+// a prefix when f grows along the row, else a suffix. The clipping
+// distance is a fifth such limit, f = clip + 1 - depth: a quad whose corners
+// are all beyond it has its own vertex beyond it, and is not drawn.
 namespace land_zones {
-inline constexpr int EDGES = 4;
+inline constexpr int EDGES = 5;
 struct edge_form {
-  int64_t kr, ku, kd;
+  int64_t kr, ku, kd, k0;
 };
 // Left: 320 cx / cz <= -162; right: >= 162; top: 320 cy / cz >= 102; bottom: <= -102.
-inline constexpr edge_form FORMS[EDGES] = {{320, 0, 162}, {-320, 0, 162}, {0, -320, 102}, {0, 320, 102}};
+inline constexpr edge_form SCREEN_FORMS[4] = {{320, 0, 162, 0}, {-320, 0, 162, 0}, {0, -320, 102, 0}, {0, 320, 102, 0}};
+inline constexpr edge_form NO_LIMIT = {0, 0, 0, 1};  // f > 0 everywhere
 
 inline int64_t floor_div(int64_t a, int64_t b) {  // b > 0
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -54,13 +58,17 @@ struct row_geometry {
   int32_t first, end;   // walked window columns
   int64_t m3, m4, m5;   // steps along the row
   int64_t m6, m7, m8;   // per height step
+  edge_form forms[EDGES];
   int64_t s[EDGES];     // each form's step along the row
   int64_t t[EDGES];     // and per height step
 
-  row_geometry(int32_t first_, int32_t end_, const fixed* m)
+  // clip_depth < 0: no clipping distance.
+  row_geometry(int32_t first_, int32_t end_, const fixed* m, int64_t clip_depth)
       : first(first_), end(end_), m3(m[3]), m4(m[4]), m5(m[5]), m6(m[6]), m7(m[7]), m8(m[8]) {
+    std::copy(std::begin(SCREEN_FORMS), std::end(SCREEN_FORMS), forms);
+    forms[4] = clip_depth < 0 ? NO_LIMIT : edge_form{0, 0, -1, clip_depth + 1};
     for (int e = 0; e < EDGES; ++e) {
-      const edge_form& f = FORMS[e];
+      const edge_form& f = forms[e];
       s[e] = f.kr * m3 + f.ku * m4 + f.kd * m5;
       t[e] = f.kr * m6 + f.ku * m7 + f.kd * m8;
     }
@@ -83,9 +91,9 @@ struct row_geometry {
     for (int e = 0; e < EDGES; ++e) {
       int64_t lim = prefix(e) ? first : end;  // no run
       if (ok) {
-        const edge_form& f = FORMS[e];
+        const edge_form& f = forms[e];
         // The largest f over the heights at column 0.
-        const int64_t top = f.kr * right0 + f.ku * up0 + f.kd * depth0 + (t[e] > 0 ? 255 * t[e] : 0);
+        const int64_t top = f.kr * right0 + f.ku * up0 + f.kd * depth0 + f.k0 + (t[e] > 0 ? 255 * t[e] : 0);
         if (s[e] > 0) {
           lim = floor_div(-top, s[e]) + 1;  // columns c with top + c s <= 0
         } else if (s[e] < 0) {
@@ -190,7 +198,7 @@ void walk_land(land_type& l, Sink& sink) {
   // quads are projected and only those quads are handed on. The skipped
   // quads' objects are still drawn: a model can reach into view.
   const bool runs = skip_empty && !wire;
-  const land_zones::row_geometry geometry(l_first, l_end, m);
+  const land_zones::row_geometry geometry(l_first, l_end, m, clip ? clip_depth : -1);
   const auto limits_of = [&](int32_t row_step) {
     return geometry.limits(static_cast<int32_t>(static_cast<uint32_t>(right0) + static_cast<uint32_t>(row_step) * m[0]),
                            static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
@@ -213,8 +221,15 @@ void walk_land(land_type& l, Sink& sink) {
     }
     sink.object(o & 0x7F, (k << 16) + 0x8000, int32_t{hrow[k]} << 16, (V << 16) + 0x8000, static_cast<float>(yaw));
   };
+  // A vertex's depth as row_depths finds it, from its row's depth at
+  // column 0.
+  const auto vertex_depth = [&](uint32_t d0, const uint8_t* hrow, int32_t c) {
+    return static_cast<int32_t>(d0 + static_cast<uint32_t>(c) * static_cast<uint32_t>(m5) +
+                                hrow[A + c] * static_cast<uint32_t>(m8));
+  };
+  uint32_t row_d0 = 0, above_d0 = 0;
   // A skipped quad's object under the same tests as a drawn quad's.
-  const auto objects_only = [&](int32_t from, int32_t to, int64_t row, int32_t V, const uint8_t* hrow) {
+  const auto objects_only = [&](int32_t from, int32_t to, int32_t V, const uint8_t* hrow) {
     if (!objects) return;
     const uint8_t* const orow = l.object + V * 256 + A;
     for (int32_t c = from; c < to; ++c) {
@@ -229,9 +244,9 @@ void walk_land(land_type& l, Sink& sink) {
       }
       if ((orow[c] & 0x7F) == NO_OBJECT) continue;
       const int32_t k = A + c;
-      const int64_t i = row + c;
-      const int32_t d = depth[i];
-      if (d <= TWO || c == 0 || k == 0 || (clip && d > clip_depth) || depth[i - vs - 1] <= TWO) continue;
+      if (c == 0 || k == 0) continue;
+      const int32_t d = vertex_depth(row_d0, hrow, c);
+      if (d <= TWO || (clip && d > clip_depth) || vertex_depth(above_d0, hrow - 256, c - 1) <= TWO) continue;
       object_of(k, V, hrow);
     }
   };
@@ -266,8 +281,12 @@ void walk_land(land_type& l, Sink& sink) {
       p_end = std::min(p_end, l_end);
     }
     // The row's vertices first, in a loop without calls, so that the
-    // divisions of neighbouring vertices overlap; then its quads.
-    row_depths(depth + row, hrow + A, l_first, l_end, depth0, m5, m8);
+    // divisions of neighbouring vertices overlap; then its quads. Depths
+    // are kept only for the projected vertices: the drawn quads read no
+    // others, and the skipped quads' objects work theirs out.
+    above_d0 = row_d0;
+    row_d0 = static_cast<uint32_t>(depth0);
+    row_depths(depth + row, hrow + A, p_first, p_end, depth0, m5, m8);
     int32_t right = right0 + p_first * m3;
     int32_t up = up0 + p_first * m4;
     for (int32_t c = p_first; c < p_end; ++c, right += m3, up += m4) {
@@ -284,7 +303,7 @@ void walk_land(land_type& l, Sink& sink) {
     if (j == 0 || V == 0) continue;
     const int32_t q_first = std::max(quads_here.first, l_first);
     const int32_t q_end = std::max(q_first, std::min(quads_here.second + 1, l_end));
-    objects_only(l_first, q_first, row, V, hrow);
+    objects_only(l_first, q_first, V, hrow);
     for (int32_t c = q_first; c < q_end; ++c) {
       const int32_t k = A + c;
       const int64_t i = row + c;
@@ -314,6 +333,6 @@ void walk_land(land_type& l, Sink& sink) {
       }
       if (objects) object_of(k, V, hrow);
     }
-    objects_only(q_end, l_end, row, V, hrow);
+    objects_only(q_end, l_end, V, hrow);
   }
 }

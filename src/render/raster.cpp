@@ -94,7 +94,7 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
   // The texel offset is kept inside the tile. Rounding can carry u or v a
   // little past 0..127 on slivers; the offset is then the same as without
   // the mask unless it would leave the tile.
-  for (int64_t n = first - last - 1; n != 0; ++n) {
+  const auto pixel = [&](int64_t n) {
     if (z < zb[n]) {
       const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
       dst[n] = tile[texel & (TILE_SIZE - 1)];
@@ -103,6 +103,13 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
     u += du;
     v += dv;
     z += dz;
+  };
+  // Two pixels a turn, after the first when the count is odd.
+  int64_t n = first - last - 1;
+  if (n & 1) pixel(n++);
+  for (; n != 0; n += 2) {
+    pixel(n);
+    pixel(n + 1);
   }
 }
 }  // namespace
@@ -190,6 +197,15 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+int32_t min3(int32_t a, int32_t b, int32_t c) {
+  const int32_t m = b < a ? b : a;
+  return c < m ? c : m;
+}
+int32_t max3(int32_t a, int32_t b, int32_t c) {
+  const int32_t m = b > a ? b : a;
+  return c > m ? c : m;
+}
+
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
 __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
@@ -225,8 +241,10 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
                             const uint8_t* tile) {
   // The rejections of one triangle in one test: nothing drawn when all rows
   // or all columns are equal, or the corners lie beyond one screen edge.
-  const uint8_t shared = outside_edges(a.sx, a.sy) & outside_edges(b.sx, b.sy) & outside_edges(c.sx, c.sy);
-  const bool reject = (shared != 0) | ((a.sy == b.sy) & (b.sy == c.sy)) | ((a.sx == b.sx) & (b.sx == c.sx));
+  const int32_t min_y = min3(a.sy, b.sy, c.sy), max_y = max3(a.sy, b.sy, c.sy);
+  const int32_t min_x = min3(a.sx, b.sx, c.sx), max_x = max3(a.sx, b.sx, c.sx);
+  const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
+                      (min_x > X_LAST);
   if (reject) return;
   fill_unrejected(&a, &b, &c, tile);
 }
