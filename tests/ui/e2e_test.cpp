@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/png_reader.h"
+#include "support/game_folder.h"
 #include "support/run_game.h"
 #include "support/start_game.h"
 
@@ -16,21 +16,12 @@ using tf_test::read_file;
 using tf_test::run_game;
 using tf_test::write_file;
 
-class menu_e2e : public ::testing::Test {
+class menu_e2e : public tf_test::game_folder_test {
  protected:
-  void SetUp() override {
-    dir = tf_test::make_temp_dir("menus");
-    std::filesystem::copy(TF_DATA_DIR, dir / "data");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  menu_e2e() : game_folder_test("menus") {}
   tf_test::run_result run(const std::string& script) {
     write_file(dir / "s.txt", tf_test::skip_intro_keys() + script);  // the menu is up
     return run_game(dir, "--headless --data data --script s.txt -log_file");
-  }
-  std::vector<uint8_t> picture(const std::string& name) {
-    int w = 0, h = 0;
-    auto rgb = tf_test::read_png_rgb((dir / name).string(), w, h);
-    return w == 320 && h == 200 ? rgb : std::vector<uint8_t>();
   }
   // Pixels of the rectangle with exactly this colour (6-bit components).
   static int count(const std::vector<uint8_t>& rgb, int x0, int y0, int x1, int y1, int r, int g, int b) {
@@ -42,8 +33,6 @@ class menu_e2e : public ::testing::Test {
       }
     return n;
   }
-  std::string log() const { return read_file(dir / "data" / "errors.txt"); }
-  std::filesystem::path dir;
 };
 
 TEST_F(menu_e2e, main_menu_new_game_and_options_look_right) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/game_folder.h"
 #include "support/hud_text.h"
-#include "support/png_reader.h"
 #include "support/run_game.h"
 #include "support/start_game.h"
 
@@ -46,21 +46,12 @@ rgb6 gradient(rgb6 full, int row) {
 }
 constexpr rgb6 WHITE{63, 63, 63}, GREY{24, 24, 24}, RED{63, 0, 0};
 
-class screens_e2e : public ::testing::Test {
+class screens_e2e : public tf_test::game_folder_test {
  protected:
-  void SetUp() override {
-    dir = tf_test::make_temp_dir("screens");
-    std::filesystem::copy(TF_DATA_DIR, dir / "data");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  screens_e2e() : game_folder_test("screens") {}
   tf_test::run_result run(const std::string& script) {
     write_file(dir / "s.txt", script);
     return tf_test::run_game(dir, "--headless --data data --script s.txt -log_file");
-  }
-  std::vector<uint8_t> picture(const std::string& name) const {
-    int w = 0, h = 0;
-    auto rgb = tf_test::read_png_rgb((dir / name).string(), w, h);
-    return w == 320 && h == 200 ? rgb : std::vector<uint8_t>();
   }
   // Pixels of the rectangle in this colour.
   static int count(const std::vector<uint8_t>& rgb, int x0, int y0, int x1, int y1, rgb6 c) {
@@ -77,8 +68,6 @@ class screens_e2e : public ::testing::Test {
     for (size_t i = 0; i < a.size(); i += 3) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return n;
   }
-  std::string log() const { return read_file(dir / "data" / "errors.txt"); }
-  std::filesystem::path dir;
 };
 
 TEST_F(screens_e2e, help_and_stats_open_on_f1_and_f2_and_give_the_game_back) {

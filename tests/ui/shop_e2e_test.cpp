@@ -11,8 +11,8 @@
 
 #include "platform/platform.h"
 #include "render/frame.h"
+#include "support/game_folder.h"
 #include "support/hud_text.h"
-#include "support/png_reader.h"
 #include "support/run_game.h"
 #include "support/start_game.h"
 #include "ui/screen_kit.h"
@@ -31,23 +31,13 @@ std::string click(int x, int y, int button = 1) {
          "\nwait 1\nbutton 0\nwait 3\n";
 }
 
-class shop_e2e : public ::testing::Test {
+class shop_e2e : public tf_test::game_folder_test {
  protected:
-  void SetUp() override {
-    dir = tf_test::make_temp_dir("shop");
-    std::filesystem::copy(TF_DATA_DIR, dir / "data");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  shop_e2e() : game_folder_test("shop") {}
   tf_test::run_result run(const std::string& script) {
     write_file(dir / "s.txt", script);
     return tf_test::run_game(dir, "--headless --data data --script s.txt -log_file");
   }
-  std::vector<uint8_t> picture(const std::string& name) {
-    int w = 0, h = 0;
-    auto rgb = tf_test::read_png_rgb((dir / name).string(), w, h);
-    return w == 320 && h == 200 ? rgb : std::vector<uint8_t>();
-  }
-  std::string log() const { return read_file(dir / "data" / "errors.txt"); }
   // Whether the picture shows the text in the screen font, centred on x (or
   // from x), in the gradient of the colour.
   static bool shows(const std::vector<uint8_t>& rgb, int x, int y, const std::string& text, rgb_colour c,
@@ -70,7 +60,6 @@ class shop_e2e : public ::testing::Test {
     }
     return ink > 0;
   }
-  std::filesystem::path dir;
 };
 
 // One team's first visit: its tank's screen, the weapon shop, a Bovine
