@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "assets/models.h"
+#include "bench_data.h"
 #include "core/random.h"
 #include "land/land.h"
 #include "render/frame.h"
@@ -31,14 +31,7 @@ void prepare_game() {
   set_default_settings();
   allocate_frame_buffers();
   std::memset(texture_buffer, 40, TEXTURE_BYTES);
-  const char* dir = std::filesystem::exists("tree.ply") ? "." : "data";
-  if (std::filesystem::exists(std::filesystem::path(dir) / "tree.ply")) {
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    load_models();
-    load_frame_pictures();
-    std::filesystem::current_path(here);
-  }
+  load_bench_data();
   rescale_all_models(yscale, 5);
   yscale = 5;
   clear_frame();
