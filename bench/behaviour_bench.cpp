@@ -32,12 +32,7 @@ std::vector<uint8_t> saved_height, saved_object, saved_texture;
 void prepare() {
   if (!ready) {
     ready = true;
-    set_default_settings();
-    allocate_frame_buffers();
-    std::memset(texture_buffer, 40, TEXTURE_BYTES);
-    load_bench_data();
-    rescale_all_models(yscale, 5);
-    yscale = 5;
+    prepare_bench_game();
   }
   set_default_settings();
   settings.tree_density = 50;

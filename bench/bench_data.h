@@ -4,8 +4,12 @@
 
 #include <filesystem>
 
+#include <cstring>
+
 #include "assets/models.h"
 #include "render/frame.h"
+#include "render/view.h"
+#include "shell/settings.h"
 
 // Loads the models and frame pictures from the data folder; without it they
 // stay empty and false is returned.
@@ -18,4 +22,15 @@ inline bool load_bench_data() {
   load_frame_pictures();
   std::filesystem::current_path(here);
   return true;
+}
+
+// What every drawing benchmark starts from: default settings, the frame
+// buffers with a flat texture, the data folder's models at yscale 5.
+inline void prepare_bench_game() {
+  set_default_settings();
+  allocate_frame_buffers();
+  std::memset(texture_buffer, 40, TEXTURE_BYTES);
+  load_bench_data();
+  rescale_all_models(yscale, 5);
+  yscale = 5;
 }

@@ -28,12 +28,7 @@ bool game_ready = false;
 void prepare_game() {
   if (game_ready) return;
   game_ready = true;
-  set_default_settings();
-  allocate_frame_buffers();
-  std::memset(texture_buffer, 40, TEXTURE_BYTES);
-  load_bench_data();
-  rescale_all_models(yscale, 5);
-  yscale = 5;
+  prepare_bench_game();
   clear_frame();
 }
 

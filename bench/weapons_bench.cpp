@@ -33,12 +33,7 @@ void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  set_default_settings();
-  allocate_frame_buffers();
-  std::memset(texture_buffer, 40, TEXTURE_BYTES);
-  load_bench_data();
-  rescale_all_models(yscale, 5);
-  yscale = 5;
+  prepare_bench_game();
   clear_frame();
 }
 
