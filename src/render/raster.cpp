@@ -47,6 +47,37 @@ int64_t inverse_rows(int64_t n) {
   return n <= 65536 ? 65536 / n : 0;
 }
 
+// Pixels first..last of row y (first < last), stepping from u, v, z.
+__attribute__((always_inline)) inline void draw_pixels(int64_t y, int64_t first, int64_t last, uint32_t u, uint32_t v,
+                                                       uint32_t z, uint32_t du, uint32_t dv, uint32_t dz,
+                                                       const uint8_t* tile) {
+  // Counted up to zero from the end of the span: fewer registers live in
+  // the loop, which keeps everything out of memory in the long triangles.
+  const int64_t end = y * SCREEN_W + last + 1;
+  uint8_t* const dst = double_buffer + end;
+  uint32_t* const zb = z_buffer + end;
+  // The texel offset is kept inside the tile. Rounding can carry u or v a
+  // little past 0..127 on slivers; the offset is then the same as without
+  // the mask unless it would leave the tile.
+  const auto pixel = [&](int64_t n) {
+    if (z < zb[n]) {
+      const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
+      dst[n] = tile[texel & (TILE_SIZE - 1)];
+      zb[n] = z;
+    }
+    u += du;
+    v += dv;
+    z += dz;
+  };
+  // Two pixels a turn, after the first when the count is odd.
+  int64_t n = first - last - 1;
+  if (n & 1) pixel(n++);
+  for (; n != 0; n += 2) {
+    pixel(n);
+    pixel(n + 1);
+  }
+}
+
 // One row from floor(left x) to floor(right x). The clamp to the screen is
 // applied to every span, not only to triangles with a corner off screen: on
 // screen it never fires, and a far corner's edge that overshoots can then
@@ -86,31 +117,7 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
     z += dz * skip;
   }
 
-  // Counted up to zero from the end of the span: fewer registers live in
-  // the loop, which keeps everything out of memory in the long triangles.
-  const int64_t end = y * SCREEN_W + last + 1;
-  uint8_t* const dst = double_buffer + end;
-  uint32_t* const zb = z_buffer + end;
-  // The texel offset is kept inside the tile. Rounding can carry u or v a
-  // little past 0..127 on slivers; the offset is then the same as without
-  // the mask unless it would leave the tile.
-  const auto pixel = [&](int64_t n) {
-    if (z < zb[n]) {
-      const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
-      dst[n] = tile[texel & (TILE_SIZE - 1)];
-      zb[n] = z;
-    }
-    u += du;
-    v += dv;
-    z += dz;
-  };
-  // Two pixels a turn, after the first when the count is odd.
-  int64_t n = first - last - 1;
-  if (n & 1) pixel(n++);
-  for (; n != 0; n += 2) {
-    pixel(n);
-    pixel(n + 1);
-  }
+  draw_pixels(y, first, last, u, v, z, du, dv, dz, tile);
 }
 }  // namespace
 
@@ -197,6 +204,135 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+// Triangles wholly on screen: every corner's column on screen, the rows
+// within it, texel coordinates below 2^14 and depths below 2^30. An edge
+// value then stays between its corners' values (each is a mix of them with
+// weights >= 0, as the two parts' row counts multiply to at most 65536), so
+// everything fits 32 bits, no span needs clamping and the values across a
+// span fit the shared reciprocal. The edges step as in fill_triangle; the
+// right edge's texel and depth values are kept as differences from the
+// left's, which is what the span steps divide.
+__attribute__((always_inline)) inline bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
+  const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
+  const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
+  return p0.sy >= 0 && p2.sy <= SCREEN_H && static_cast<uint32_t>(p0.sx) < SCREEN_W &&
+         static_cast<uint32_t>(p1.sx) < SCREEN_W && static_cast<uint32_t>(p2.sx) < SCREEN_W && uv < (1u << 14) &&
+         z < (1u << 30);
+}
+
+// Two 32-bit values a and b as one 64-bit a + b * 2^32, stepped with one
+// add: exact while a stays within 0 .. 2^32 - 1. Signed values in the low
+// place carry an offset of 2^31.
+constexpr int64_t HIGH = int64_t{1} << 32;
+constexpr int64_t LIFT = int64_t{1} << 31;
+
+int64_t texel_pair(const raster_vertex& p) { return p.u + p.v * HIGH; }
+
+int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+  return static_cast<int32_t>((int64_t{to.z} - from.z) * inv >> 16);
+}
+
+// The span of an on-screen triangle from xl to xr (xl < xr). uv holds the
+// left edge's texel values; d the right edge's less the left's (u lifted);
+// z the left edge's depth (lifted) and the right's less it. The steps are
+// the truncated quotients of the differences by xr - xl, as draw_span's.
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
+                                                               int64_t z, const uint8_t* tile) {
+  const double reciprocal = reciprocal_table[xr - xl];
+  const auto step = [reciprocal](int32_t n) { return static_cast<uint32_t>(static_cast<int32_t>(n * reciprocal)); };
+  draw_pixels(y, xl, xr, static_cast<uint32_t>(uv), static_cast<uint32_t>(uv >> 32),
+              static_cast<uint32_t>(z) - static_cast<uint32_t>(LIFT),
+              step(static_cast<int32_t>(static_cast<uint32_t>(d) - static_cast<uint32_t>(LIFT))),
+              step(static_cast<int32_t>(d >> 32)), step(static_cast<int32_t>(z >> 32)), tile);
+}
+
+// Sorted as for fill_triangle, two rows or more, fits_on_screen.
+__attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const raster_vertex& p1,
+                                              const raster_vertex& p2, const uint8_t* tile) {
+  const int32_t inv02 = inverse_row_table[p2.sy - p0.sy];
+  const int64_t uv0 = texel_pair(p0);
+  const int32_t long_x = (p2.sx - p0.sx) * inv02;
+  const int64_t long_uv = (texel_pair(p2) - uv0) * inv02;
+  const int32_t long_z = depth_slope(p0, p2, inv02);
+  // Edge columns (left, right), the left edge's texel values, the right
+  // edge's less the left's, and the depths (left, right less left); each
+  // with its slope.
+  int64_t x, uv = uv0 << 16, d, z;
+  int64_t sx, suv, sd, sz;
+  int32_t y = p0.sy, y_mid;
+  const int32_t y_last = p2.sy - 1;
+  if (p0.sy == p1.sy) {
+    if (p0.sx == p1.sx) return;  // both edges in one column all the way
+    const int64_t uv1 = texel_pair(p1);
+    x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
+    d = ((uv1 - uv0) << 16) + LIFT;
+    z = p0.z + LIFT + (int64_t{p1.z} - p0.z) * HIGH;
+    sx = long_x + (p2.sx - p1.sx) * inv02 * HIGH;
+    suv = long_uv;
+    sd = (uv0 - uv1) * inv02;
+    sz = long_z + (depth_slope(p1, p2, inv02) - int64_t{long_z}) * HIGH;
+    draw_on_screen_span(y, p0.sx, p1.sx, uv, d, z, tile);
+    y_mid = y_last;
+  } else {
+    const int32_t inv01 = inverse_row_table[p1.sy - p0.sy];
+    const int32_t short_x = (p1.sx - p0.sx) * inv01;
+    const int64_t short_uv = (texel_pair(p1) - uv0) * inv01;
+    const int32_t short_z = depth_slope(p0, p1, inv01);
+    x = (p0.sx << 16) * (HIGH + 1);
+    d = LIFT;
+    z = p0.z + LIFT;
+    const bool short_right = short_x > long_x;
+    if (short_right) {
+      sx = long_x + short_x * HIGH;
+      suv = long_uv;
+      sd = short_uv - long_uv;
+      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
+    } else {
+      sx = short_x + long_x * HIGH;
+      suv = short_uv;
+      sd = long_uv - short_uv;
+      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
+    }
+    y_mid = p1.sy < p2.sy ? p1.sy : y_last;
+    // Below the middle row fill_triangle gives the left edge the long slope
+    // when the lower short edge's is the smaller. Only a nearly flat
+    // triangle can swap its edges' slopes there, which breaks the bound.
+    if (y_mid < y_last && ((p2.sx - p1.sx) * inverse_row_table[p2.sy - p1.sy] < long_x) != short_right) {
+      fill_triangle(p0, p1, p2, tile);
+      return;
+    }
+  }
+  // The top row of a pointed top is one point and draws nothing.
+  for (;;) {
+    while (y < y_mid) {
+      ++y;
+      x += sx;
+      uv += suv;
+      d += sd;
+      z += sz;
+      const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(x) >> 16), xr = static_cast<int32_t>(x >> 48);
+      if (xl < xr) draw_on_screen_span(y, xl, xr, uv, d, z, tile);
+    }
+    if (y == y_last) return;
+    // The lower short edge, on the side the upper one had.
+    const int32_t inv12 = inverse_row_table[p2.sy - p1.sy];
+    const int32_t short_x = (p2.sx - p1.sx) * inv12;
+    const int64_t short_uv = (texel_pair(p2) - texel_pair(p1)) * inv12;
+    const int32_t short_z = depth_slope(p1, p2, inv12);
+    if (short_x < long_x) {
+      sx = long_x + short_x * HIGH;
+      sd = short_uv - long_uv;
+      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
+    } else {
+      sx = short_x + long_x * HIGH;
+      suv = short_uv;
+      sd = long_uv - short_uv;
+      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
+    }
+    y_mid = y_last;
+  }
+}
+
 int32_t min3(int32_t a, int32_t b, int32_t c) {
   const int32_t m = b < a ? b : a;
   return c < m ? c : m;
@@ -228,9 +364,13 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
-  if (q2->sy - q0->sy == 1) {
-    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx) return;
+  if (q2->sy - q0->sy <= 1) {
+    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
     fill_one_row(*q0, *q1, tile);
+    return;
+  }
+  if (q2->sy - q0->sy > 2 && fits_on_screen(*q0, *q1, *q2)) {
+    fill_on_screen(*q0, *q1, *q2, tile);
     return;
   }
   fill_triangle(*q0, *q1, *q2, tile);
