@@ -205,19 +205,19 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
 }
 
 // Triangles wholly on screen: every corner's column on screen, the rows
-// within it, texel coordinates below 2^14 and depths below 2^30. An edge
-// value then stays between its corners' values (each is a mix of them with
-// weights >= 0, as the two parts' row counts multiply to at most 65536), so
-// everything fits 32 bits, no span needs clamping and the values across a
-// span fit the shared reciprocal. The edges step as in fill_triangle; the
-// right edge's texel and depth values are kept as differences from the
-// left's, which is what the span steps divide.
+// within it, texel coordinates below 2^13 and depths below 2^29. An edge's
+// column then stays between its corners' (a mix of them with weights >= 0,
+// as the two parts' row counts multiply to at most 65536; also where the
+// truncated slopes hand the edges each other's slopes below the middle
+// row), so no span needs clamping. Texel and depth values stray less than
+// their corners' spread beyond it, so everything fits 32 bits and the
+// values across a span fit the shared reciprocal.
 __attribute__((always_inline)) inline bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
   const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
   const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
   return p0.sy >= 0 && p2.sy <= SCREEN_H && static_cast<uint32_t>(p0.sx) < SCREEN_W &&
-         static_cast<uint32_t>(p1.sx) < SCREEN_W && static_cast<uint32_t>(p2.sx) < SCREEN_W && uv < (1u << 14) &&
-         z < (1u << 30);
+         static_cast<uint32_t>(p1.sx) < SCREEN_W && static_cast<uint32_t>(p2.sx) < SCREEN_W && uv < (1u << 13) &&
+         z < (1u << 29);
 }
 
 // Two 32-bit values a and b as one 64-bit a + b * 2^32, stepped with one
@@ -233,14 +233,14 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
 }
 
 // The span of an on-screen triangle from xl to xr (xl < xr). uv holds the
-// left edge's texel values; d the right edge's less the left's (u lifted);
-// z the left edge's depth (lifted) and the right's less it. The steps are
-// the truncated quotients of the differences by xr - xl, as draw_span's.
+// left edge's texel values, d the right edge's less the left's, z the left
+// edge's depth and the right's less it. The steps are the truncated
+// quotients of the differences by xr - xl, as draw_span's.
 __attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
                                                                int64_t z, const uint8_t* tile) {
   const double reciprocal = reciprocal_table[xr - xl];
   const auto step = [reciprocal](int32_t n) { return static_cast<uint32_t>(static_cast<int32_t>(n * reciprocal)); };
-  draw_pixels(y, xl, xr, static_cast<uint32_t>(uv), static_cast<uint32_t>(uv >> 32),
+  draw_pixels(y, xl, xr, static_cast<uint32_t>(uv) - static_cast<uint32_t>(LIFT), static_cast<uint32_t>(uv >> 32),
               static_cast<uint32_t>(z) - static_cast<uint32_t>(LIFT),
               step(static_cast<int32_t>(static_cast<uint32_t>(d) - static_cast<uint32_t>(LIFT))),
               step(static_cast<int32_t>(d >> 32)), step(static_cast<int32_t>(z >> 32)), tile);
@@ -257,7 +257,7 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
   // Edge columns (left, right), the left edge's texel values, the right
   // edge's less the left's, and the depths (left, right less left); each
   // with its slope.
-  int64_t x, uv = uv0 << 16, d, z;
+  int64_t x, uv = (uv0 << 16) + LIFT, d, z;
   int64_t sx, suv, sd, sz;
   int32_t y = p0.sy, y_mid;
   const int32_t y_last = p2.sy - 1;
@@ -265,7 +265,7 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
     const int64_t uv1 = texel_pair(p1);
     x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
-    d = ((uv1 - uv0) << 16) + LIFT;
+    d = (uv1 - uv0) * 65536 + LIFT;
     z = p0.z + LIFT + (int64_t{p1.z} - p0.z) * HIGH;
     sx = long_x + (p2.sx - p1.sx) * inv02 * HIGH;
     suv = long_uv;
@@ -294,13 +294,6 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
       sz = short_z + (long_z - int64_t{short_z}) * HIGH;
     }
     y_mid = p1.sy < p2.sy ? p1.sy : y_last;
-    // Below the middle row fill_triangle gives the left edge the long slope
-    // when the lower short edge's is the smaller. Only a nearly flat
-    // triangle can swap its edges' slopes there, which breaks the bound.
-    if (y_mid < y_last && ((p2.sx - p1.sx) * inverse_row_table[p2.sy - p1.sy] < long_x) != short_right) {
-      fill_triangle(p0, p1, p2, tile);
-      return;
-    }
   }
   // The top row of a pointed top is one point and draws nothing.
   for (;;) {
@@ -314,13 +307,14 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
       if (xl < xr) draw_on_screen_span(y, xl, xr, uv, d, z, tile);
     }
     if (y == y_last) return;
-    // The lower short edge, on the side the upper one had.
+    // The lower short edge: on the left where its slope is the greater.
     const int32_t inv12 = inverse_row_table[p2.sy - p1.sy];
     const int32_t short_x = (p2.sx - p1.sx) * inv12;
     const int64_t short_uv = (texel_pair(p2) - texel_pair(p1)) * inv12;
     const int32_t short_z = depth_slope(p1, p2, inv12);
     if (short_x < long_x) {
       sx = long_x + short_x * HIGH;
+      suv = long_uv;
       sd = short_uv - long_uv;
       sz = long_z + (short_z - int64_t{long_z}) * HIGH;
     } else {
