@@ -232,23 +232,68 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
   return static_cast<int32_t>((int64_t{to.z} - from.z) * inv >> 16);
 }
 
-// The span of an on-screen triangle from xl to xr (xl < xr). uv holds the
-// left edge's texel values, d the right edge's less the left's, z the left
-// edge's depth and the right's less it. The steps are the truncated
-// quotients of the differences by xr - xl, as draw_span's.
-__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
-                                                               int64_t z, const uint8_t* tile) {
+// The span of an on-screen triangle from xl to xr (xl < xr), from the left
+// edge's values u, v, z, with the right edge's less them in du, dv, dz. The
+// steps are the truncated quotients of those by xr - xl, as draw_span's.
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int32_t u, int32_t v,
+                                                               int32_t z, int32_t du, int32_t dv, int32_t dz,
+                                                               const uint8_t* tile) {
   const double reciprocal = reciprocal_table[xr - xl];
   const auto step = [reciprocal](int32_t n) { return static_cast<uint32_t>(static_cast<int32_t>(n * reciprocal)); };
-  draw_pixels(y, xl, xr, static_cast<uint32_t>(uv) - static_cast<uint32_t>(LIFT), static_cast<uint32_t>(uv >> 32),
-              static_cast<uint32_t>(z) - static_cast<uint32_t>(LIFT),
-              step(static_cast<int32_t>(static_cast<uint32_t>(d) - static_cast<uint32_t>(LIFT))),
-              step(static_cast<int32_t>(d >> 32)), step(static_cast<int32_t>(z >> 32)), tile);
+  draw_pixels(y, xl, xr, static_cast<uint32_t>(u), static_cast<uint32_t>(v), static_cast<uint32_t>(z), step(du),
+              step(dv), step(dz), tile);
 }
 
-// Sorted as for fill_triangle, two rows or more, fits_on_screen.
+// The same from pairs: uv holds the left edge's texel values, d the right
+// edge's less them, z the left edge's depth and the right's less it.
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
+                                                               int64_t z, const uint8_t* tile) {
+  const auto low = [](int64_t pair) { return static_cast<int32_t>(static_cast<uint32_t>(pair) - static_cast<uint32_t>(LIFT)); };
+  const auto high = [](int64_t pair) { return static_cast<int32_t>(pair >> 32); };
+  draw_on_screen_span(y, xl, xr, low(uv), high(uv), low(z), low(d), high(d), high(z), tile);
+}
+
+// Two rows, sorted as for fill_triangle. On screen the edges at the lower
+// row are one slope step from the top, so the spans are drawn straight from
+// the corners; the values are those the walk of fill_triangle reaches.
+__attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
+                                             const uint8_t* tile) {
+  if (!fits_on_screen(p0, p1, p2)) {
+    fill_triangle(p0, p1, p2, tile);
+    return;
+  }
+  struct edge_point {
+    int32_t x, u, v, z;
+  };
+  const auto step = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+    return edge_point{(from.sx << 16) + (to.sx - from.sx) * inv, (from.u << 16) + (to.u - from.u) * inv,
+                      (from.v << 16) + (to.v - from.v) * inv, from.z + depth_slope(from, to, inv)};
+  };
+  edge_point l, r;
+  if (p0.sy == p1.sy) {
+    if (p0.sx == p1.sx) return;  // both edges in one column all the way
+    draw_on_screen_span(p0.sy, p0.sx, p1.sx, p0.u << 16, p0.v << 16, p0.z, (p1.u - p0.u) * 65536,
+                        (p1.v - p0.v) * 65536, p1.z - p0.z, tile);
+    l = step(p0, p2, 32768);
+    r = step(p1, p2, 32768);
+  } else {
+    // The top row is one point.
+    l = step(p0, p1, p1.sy - p0.sy == 1 ? 65536 : 32768);
+    r = step(p0, p2, 32768);
+    if (l.x > r.x) std::swap(l, r);
+  }
+  const int32_t xl = l.x >> 16, xr = r.x >> 16;
+  if (xl < xr) draw_on_screen_span(p0.sy + 1, xl, xr, l.u, l.v, l.z, r.u - l.u, r.v - l.v, r.z - l.z, tile);
+}
+
+// Sorted as for fill_triangle, two rows or more; on screen here, others
+// there.
 __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const raster_vertex& p1,
                                               const raster_vertex& p2, const uint8_t* tile) {
+  if (!fits_on_screen(p0, p1, p2)) {
+    fill_triangle(p0, p1, p2, tile);
+    return;
+  }
   const int32_t inv02 = inverse_row_table[p2.sy - p0.sy];
   const int64_t uv0 = texel_pair(p0);
   const int32_t long_x = (p2.sx - p0.sx) * inv02;
@@ -339,6 +384,12 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
 __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
+  // On screen, with differences that fit 32 bits once shifted: no clamps.
+  if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
+    draw_on_screen_span(l.sy, l.sx, r.sx, l.u << 16, l.v << 16, l.z, (r.u - l.u) * 65536, (r.v - l.v) * 65536,
+                        r.z - l.z, tile);
+    return;
+  }
   draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
 }
 
@@ -363,11 +414,10 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
     fill_one_row(*q0, *q1, tile);
     return;
   }
-  if (q2->sy - q0->sy > 2 && fits_on_screen(*q0, *q1, *q2)) {
+  if (q2->sy - q0->sy == 2)
+    fill_two_rows(*q0, *q1, *q2, tile);
+  else
     fill_on_screen(*q0, *q1, *q2, tile);
-    return;
-  }
-  fill_triangle(*q0, *q1, *q2, tile);
 }
 }  // namespace
 

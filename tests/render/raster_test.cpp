@@ -442,6 +442,22 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     }
     table.push_back(t);
   }
+  // One row tall at the limits of the short span's conditions: the top
+  // corners in the first and last columns or one beyond, texel coordinates
+  // about 2^15 or far apart, depths about 2^31 or far apart.
+  for (int i = 0; i < 1000; ++i) {
+    const int32_t y = range(0, 199), xl = range(0, 1) ? range(-1, 0) : range(0, 300);
+    const int32_t xr = range(0, 1) ? range(319, 320) : range(xl + 1, 320);
+    std::array<raster_vertex, 3> t = {corner_near(xl, y, 0), corner_near(xr, y, 0), corner_near(range(-20, 340), y + 1, 0)};
+    for (auto& v : t) {
+      if (i % 5 == 1) v.u = range(32767 - 100, 32768 + 2), v.v = range(32767 - 100, 32768 + 2);
+      if (i % 5 == 2) v.z = static_cast<fixed>(static_cast<uint32_t>(0x80000000LL + range(-3000, 3000)));
+      if (i % 5 == 3) v.u = range(0, 70000), v.v = range(0, 70000);
+      if (i % 5 == 4) v.z = static_cast<fixed>(static_cast<uint32_t>(range(0, 0xFFFFFFFFLL)));
+    }
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
   // Nearly flat on screen: the middle corner a pixel off the line between
   // the others. The truncated slopes can then put the lower short edge on
   // the other side of the long one than the upper short edge.
