@@ -21,10 +21,13 @@ TEST(sdl_loading_e2e, a_headless_run_loads_no_sdl_and_a_window_does) {
   EXPECT_EQ(headless.out.find("libSDL2"), std::string::npos) << headless.out;
 
   // The same log from a window shows the library coming in, so the check
-  // above can see a load when there is one.
+  // above can see a load when there is one. SDL's own framebuffer, as in the
+  // replay test: the GL path leaks in the sanitizer build.
   const tf_test::run_result window = tf_test::run_game(
       dir, "--data data -no_cd_audio --script quit.txt",
-      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software LD_DEBUG=libs", false);
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "
+      "LD_DEBUG=libs",
+      false);
   EXPECT_EQ(window.status, 0) << window.out;
   EXPECT_NE(window.out.find("libSDL2-2.0.so.0"), std::string::npos) << window.out;
   fs::remove_all(dir);
