@@ -107,12 +107,16 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
 }
 
 // The largest sum of absolute coordinates over the points, height in cells:
-// it bounds each point's length.
+// it bounds each point's length. |y| / k by a multiply: with m = 2^64 / k
+// rounded up, the high half of |y| m is the quotient for every 32-bit |y|
+// and k >= 2, and the loop has no division in it.
 int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
+  const uint64_t m = k > 1 ? ~uint64_t{0} / static_cast<uint32_t>(k) + 1 : 0;
   int64_t widest = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t length = std::abs(int64_t{points[i].x}) + std::abs(int64_t{points[i].y}) / k +
-                           std::abs(int64_t{points[i].z});
+    const uint64_t y = static_cast<uint64_t>(std::abs(int64_t{points[i].y}));
+    const uint64_t y_cells = k > 1 ? static_cast<uint64_t>((static_cast<unsigned __int128>(y) * m) >> 64) : y;
+    const int64_t length = std::abs(int64_t{points[i].x}) + static_cast<int64_t>(y_cells) + std::abs(int64_t{points[i].z});
     widest = std::max(widest, length);
   }
   return widest;
@@ -216,16 +220,15 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
     p.tz = depth;
     screen_xy_of(p.tx, p.ty, depth, p.sx, p.sy);
     p.visible = 1;
-    beyond &= outside_edges(p.sx, p.sy);
+    p.edges = outside_edges(p.sx, p.sy);
+    beyond &= p.edges;
   }
   return beyond;
 }
 
 // Culls or places the points; true when nothing of the model can show.
-// `widest`: widest_point of the points, -1 when not known yet.
-bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl, int64_t widest = -1) {
-  if (widest < 0) widest = widest_point(points, n, yscale);
-  if (surely_off_screen(widest, pl)) {
+bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl) {
+  if (surely_off_screen(widest_point(points, n, yscale), pl)) {
     mark_unseen(points, n);
     return true;
   }
@@ -240,14 +243,13 @@ fixed facing(const point_type& a, const point_type& b, const point_type& c) {
   return wrap(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l));
 }
 
-// `off_screen`: no visible point, or every visible point beyond one screen
-// edge: nothing is drawn and no triangle counts as visible.
-void draw_triangles(object_type* model, bool off_screen) {
-  const bool wire = settings.wire_frame == 1;
-  if (off_screen) {
-    for (int32_t t = 0; t < model->ntris; ++t) model->triangles[t].visible = 0;
-    return;
-  }
+void clear_triangles(object_type* model) {
+  for (int32_t t = 0; t < model->ntris; ++t) model->triangles[t].visible = 0;
+}
+
+// Lines along the edges of the triangles with every corner visible and,
+// where the model asks, facing the eye.
+void draw_wire_triangles(object_type* model) {
   for (int32_t t = 0; t < model->ntris; ++t) {
     triangle_type& tri = model->triangles[t];
     const point_type& a = *tri.p[0];
@@ -257,16 +259,54 @@ void draw_triangles(object_type* model, bool off_screen) {
     if (!a.visible || !b.visible || !c.visible) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     tri.visible = 1;
-    if (wire) {
-      draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
-      draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
-      draw_line(c.sx, c.sy, a.sx, a.sy, WIRE_FRAME_COLOUR);
-    } else {
-      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
-                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]},
-                             texture_buffer + tri.tile * TILE_SIZE);
-    }
+    draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
+    draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
+    draw_line(c.sx, c.sy, a.sx, a.sy, WIRE_FRAME_COLOUR);
   }
+}
+
+// The rasteriser's own rejections come first (corners beyond one screen
+// edge, or all on one row or one column: nothing drawn), being cheaper than
+// the back-face test; the triangles left go in without being tested again.
+void draw_textured_triangles(object_type* model) {
+  for (int32_t t = 0; t < model->ntris; ++t) {
+    triangle_type& tri = model->triangles[t];
+    const point_type& a = *tri.p[0];
+    const point_type& b = *tri.p[1];
+    const point_type& c = *tri.p[2];
+    tri.visible = 0;
+    if (!a.visible || !b.visible || !c.visible) continue;
+    if (a.edges & b.edges & c.edges) continue;
+    if (((a.sy == b.sy) & (b.sy == c.sy)) | ((a.sx == b.sx) & (b.sx == c.sx))) continue;
+    if (tri.backface == 1 && facing(a, b, c) < 0) continue;
+    tri.visible = 1;
+    draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+  }
+}
+
+// Culls, or places and draws, a polygon model. A culled model gets every
+// point and triangle flag 0; `flags_clear` remembers that it has them, so
+// a model culled frame after frame is not cleared again. `widest`:
+// widest_point of the points, -1 when not known yet.
+void draw_placed(object_type* model, const placement_type& pl, int64_t widest = -1) {
+  if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
+  if (surely_off_screen(widest, pl)) {
+    if (model->flags_clear) return;
+    mark_unseen(model->points, model->npoints);
+    clear_triangles(model);
+    model->flags_clear = 1;
+    return;
+  }
+  model->flags_clear = 0;
+  // No visible point, or every visible point beyond one screen edge:
+  // nothing is drawn and no triangle counts as visible.
+  if (place_points(model->points, model->npoints, pl) != 0)
+    clear_triangles(model);
+  else if (settings.wire_frame == 1)
+    draw_wire_triangles(model);
+  else
+    draw_textured_triangles(model);
 }
 
 void draw_lines(wire_object_type* model, bool off_screen) {
@@ -285,7 +325,7 @@ void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, flo
                  fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.main = turn_of(pitch, yaw, roll);
-  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_placed(model, pl);
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
@@ -297,7 +337,7 @@ void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, 
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_placed(model, pl);
 }
 
 void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -322,5 +362,5 @@ int64_t model_reach(const object_type* model) { return widest_point(model->point
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
   placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
   pl.main = turn_of(0.0f, yaw, 0.0f);
-  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl, reach));
+  draw_placed(model, pl, reach);
 }
