@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/camera.h"
 #include "render/frame.h"
@@ -136,6 +137,23 @@ double placed_radius(int64_t widest, const placement_type& pl) {
   return (static_cast<double>(widest) + 1.0 + shift) * std::max(stretch, 1.0) / 65536.0;
 }
 
+// The length of each camera axis's row, height in cells. The same for
+// every model of a frame: kept while the matrix and yscale stay.
+const double* row_lengths(const camera_type& cam, int32_t k) {
+  static fixed m[9];
+  static int32_t m_k = 0;  // 0: nothing kept yet
+  static double length[3];
+  if (k != m_k || std::memcmp(m, cam.m, sizeof m) != 0) {
+    std::memcpy(m, cam.m, sizeof m);
+    m_k = k;
+    for (int a = 0; a < 3; ++a) {
+      const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
+      length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
+    }
+  }
+  return length;
+}
+
 // True when no point of the model can show: every placed point lies nearer
 // than one cell, or beyond one screen edge. The points lie within `radius`
 // cells of the origin (the sum of the absolute offsets, counting height in
@@ -151,11 +169,12 @@ bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
   const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
+  const double* const length = row_lengths(cam, k);
   double centre[3], reach[3];
   for (int a = 0; a < 3; ++a) {
     const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
     centre[a] = dz * mz + dx * mx + dy * my - cam.m[a + 9] / 65536.0;
-    reach[a] = radius * std::sqrt(mz * mz + mx * mx + my * my * k * k) * 1.01 + 0.25;
+    reach[a] = radius * length[a] * 1.01 + 0.25;
     if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
   }
   const double cx = centre[0], cy = centre[1], cz = centre[2];
@@ -172,38 +191,21 @@ void mark_unseen(point_type* points, int32_t n) {
   for (int32_t i = 0; i < n; ++i) points[i].visible = 0;
 }
 
-// Places and projects every point with the camera as it stands now. Gives
-// the screen edges that all visible points lie beyond.
-uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
+// Projects every point placed by `place` (model point to world offsets
+// from the placement's origin) with the camera as it stands now. Gives the
+// screen edges that all visible points lie beyond.
+template <class Place>
+__attribute__((always_inline)) inline uint8_t project_points(point_type* points, int32_t n,
+                                                             const placement_type& pl, Place place) {
   uint8_t beyond = ALL_EDGES;
   const camera_type cam = *active_camera;
-  const int32_t k = yscale;
   const fixed base_x = wrap(int64_t{pl.x} - cam.eye_x);
   const fixed base_y = wrap(int64_t{pl.y} - cam.eye_y);
   const fixed base_z = wrap(int64_t{pl.z} - cam.eye_z);
   for (int32_t i = 0; i < n; ++i) {
     point_type& p = points[i];
     fixed tx = p.x, ty = p.y, tz = p.z;
-    if (!pl.two_rotations) {
-      turn_point(pl.main, k, tx, ty, tz, pl.offset_x, pl.offset_y, pl.offset_z);
-    } else {
-      if (pl.first.kind != turn_type::NONE) turn_point(pl.first, k, tx, ty, tz, 0, 0, 0);
-      if (!pl.main_turns) {
-        tx += pl.offset_x + pl.post_x;
-        ty += (pl.offset_y + pl.post_y) * k;
-        tz += pl.offset_z + pl.post_z;
-      } else {
-        fixed X = tx + pl.offset_x, Y = ty / k + pl.offset_y, Z = tz + pl.offset_z;
-        pl.main_rot.apply(X, Y, Z);
-        tx = X + pl.post_x;
-        ty = (Y + pl.post_y) * k;
-        tz = Z + pl.post_z;
-      }
-    }
-    if (pl.scale_x != FIXED_ONE) tx = fixmul(tx, pl.scale_x);
-    if (pl.scale_y != FIXED_ONE) ty = fixmul(ty, pl.scale_y);
-    if (pl.scale_z != FIXED_ONE) tz = fixmul(tz, pl.scale_z);
-
+    place(tx, ty, tz);
     const fixed dx = wrap(int64_t{base_x} + tx);
     const fixed dy = wrap(int64_t{base_y} + ty);
     const fixed dz = wrap(int64_t{base_z} + tz);
@@ -226,12 +228,63 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
   return beyond;
 }
 
+// Places and projects every point. The common placements (one rotation,
+// no scale) get loops of their own without the tests of the others.
+uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
+  const int32_t k = yscale;
+  const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
+  if (!pl.two_rotations && unscaled) {
+    const turn_type& t = pl.main;
+    const fixed ox = pl.offset_x, oy = pl.offset_y, oz = pl.offset_z;
+    switch (t.kind) {
+      case turn_type::NONE:
+        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
+          x += ox;
+          y = oy * k + y;
+          z += oz;
+        });
+      case turn_type::YAW:
+        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
+          const fixed X = x + ox, Z = z + oz;
+          x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
+          y = oy * k + y;
+          z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
+        });
+      case turn_type::FULL:
+        break;
+    }
+  }
+  return project_points(points, n, pl, [&](fixed& tx, fixed& ty, fixed& tz) {
+    if (!pl.two_rotations) {
+      turn_point(pl.main, k, tx, ty, tz, pl.offset_x, pl.offset_y, pl.offset_z);
+    } else {
+      if (pl.first.kind != turn_type::NONE) turn_point(pl.first, k, tx, ty, tz, 0, 0, 0);
+      if (!pl.main_turns) {
+        tx += pl.offset_x + pl.post_x;
+        ty += (pl.offset_y + pl.post_y) * k;
+        tz += pl.offset_z + pl.post_z;
+      } else {
+        fixed X = tx + pl.offset_x, Y = ty / k + pl.offset_y, Z = tz + pl.offset_z;
+        pl.main_rot.apply(X, Y, Z);
+        tx = X + pl.post_x;
+        ty = (Y + pl.post_y) * k;
+        tz = Z + pl.post_z;
+      }
+    }
+    if (pl.scale_x != FIXED_ONE) tx = fixmul(tx, pl.scale_x);
+    if (pl.scale_y != FIXED_ONE) ty = fixmul(ty, pl.scale_y);
+    if (pl.scale_z != FIXED_ONE) tz = fixmul(tz, pl.scale_z);
+  });
+}
+
 // Culls or places the points; true when nothing of the model can show.
-bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl) {
+template <class Turn>
+bool placed_off_screen(point_type* points, int32_t n, placement_type& pl, Turn turn) {
   if (surely_off_screen(widest_point(points, n, yscale), pl)) {
     mark_unseen(points, n);
     return true;
   }
+  turn(pl);
   return place_points(points, n, pl) != 0;
 }
 
@@ -288,8 +341,11 @@ void draw_textured_triangles(object_type* model) {
 // Culls, or places and draws, a polygon model. A culled model gets every
 // point and triangle flag 0; `flags_clear` remembers that it has them, so
 // a model culled frame after frame is not cleared again. `widest`:
-// widest_point of the points, -1 when not known yet.
-void draw_placed(object_type* model, const placement_type& pl, int64_t widest = -1) {
+// widest_point of the points, -1 when not known yet. The cull needs no
+// rotation: `turn` sets the placement's rotations only for a model that
+// is placed.
+template <class Turn>
+void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn turn) {
   if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
   if (surely_off_screen(widest, pl)) {
     if (model->flags_clear) return;
@@ -299,6 +355,7 @@ void draw_placed(object_type* model, const placement_type& pl, int64_t widest = 
     return;
   }
   model->flags_clear = 0;
+  turn(pl);
   // No visible point, or every visible point beyond one screen edge:
   // nothing is drawn and no triangle counts as visible.
   if (place_points(model->points, model->npoints, pl) != 0)
@@ -324,8 +381,7 @@ void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, flo
                  float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
                  fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  pl.main = turn_of(pitch, yaw, roll);
-  draw_placed(model, pl);
+  draw_placed(model, pl, -1, [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); });
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
@@ -333,19 +389,20 @@ void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, 
                     fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
                     fixed post_y, fixed post_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  draw_placed(model, pl);
+  draw_placed(model, pl, -1, [&](placement_type& p) {
+    make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
+  });
 }
 
 void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
                       float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
                       fixed offset_y, fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  pl.main = turn_of(pitch, yaw, roll);
-  draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_lines(model, placed_off_screen(model->points, model->npoints, pl,
+                                      [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); }));
 }
 
 void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -353,14 +410,14 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
                          fixed offset_y, fixed offset_z, float first_pitch, float first_yaw,
                          float first_roll) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
-  draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_lines(model, placed_off_screen(model->points, model->npoints, pl, [&](placement_type& p) {
+               make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
+             }));
 }
 
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
 
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
   placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
-  pl.main = turn_of(0.0f, yaw, 0.0f);
-  draw_placed(model, pl, reach);
+  draw_placed(model, pl, reach, [&](placement_type& p) { p.main = turn_of(0.0f, yaw, 0.0f); });
 }
