@@ -13,7 +13,7 @@ struct point_type {
   fixed tx, ty, tz;  // placed world offsets, then camera right, up, depth
   int32_t sx, sy;    // screen position
   uint8_t visible;   // 1 = depth at least 1.0
-  uint8_t edges;     // outside_edges of sx, sy (visible points only)
+  uint8_t edges;     // outside_edges of sx, sy, or 0x10 when not visible
 };
 
 struct triangle_type {

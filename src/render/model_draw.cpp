@@ -191,6 +191,9 @@ void mark_unseen(point_type* points, int32_t n) {
   for (int32_t i = 0; i < n; ++i) points[i].visible = 0;
 }
 
+// The edge bits of a point nearer than one cell.
+constexpr uint8_t NEARER_THAN_ONE = 0x10;
+
 // Projects every point placed by `place` (model point to world offsets
 // from the placement's origin) with the camera as it stands now. Gives the
 // screen edges that all visible points lie beyond.
@@ -215,6 +218,7 @@ __attribute__((always_inline)) inline uint8_t project_points(point_type* points,
       p.ty = ty;
       p.tz = tz;
       p.visible = 0;
+      p.edges = NEARER_THAN_ONE;
       continue;
     }
     p.tx = cam.right_of(dx, dy, dz);
@@ -289,7 +293,7 @@ bool placed_off_screen(point_type* points, int32_t n, placement_type& pl, Turn t
 }
 
 // Negative when the corners, in camera space, wind away from the eye.
-fixed facing(const point_type& a, const point_type& b, const point_type& c) {
+__attribute__((always_inline)) inline fixed facing(const point_type& a, const point_type& b, const point_type& c) {
   const fixed i = wrap(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
   const fixed j = wrap(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
   const fixed l = wrap(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
@@ -328,9 +332,10 @@ void draw_textured_triangles(object_type* model) {
     const point_type& b = *tri.p[1];
     const point_type& c = *tri.p[2];
     tri.visible = 0;
-    if (!a.visible || !b.visible || !c.visible) continue;
-    if (a.edges & b.edges & c.edges) continue;
-    if (((a.sy == b.sy) & (b.sy == c.sy)) | ((a.sx == b.sx) & (b.sx == c.sx))) continue;
+    // A corner nearer than one cell, or all beyond one edge.
+    const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
+    if (((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) continue;
+    if ((((a.sy ^ b.sy) | (b.sy ^ c.sy)) == 0) | (((a.sx ^ b.sx) | (b.sx ^ c.sx)) == 0)) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     tri.visible = 1;
     draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
