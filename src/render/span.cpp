@@ -52,13 +52,14 @@ __attribute__((target("avx2"), always_inline)) inline __m128i pack(__m256i x) {
 // Eight pixels from d / zp on. z8 carries the depths with the sign bit
 // flipped, so that a signed compare orders them unsigned. `lanes` masks
 // the pixels that belong to the span; the others are written back as read.
+// No early way out for a hidden window: the branch would mispredict at
+// every visibility edge, and costs more than it saves.
 __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, uint32_t* zp, __m256i u8,
                                                                    __m256i v8, __m256i z8, __m256i lanes,
                                                                    const uint8_t* tile) {
   const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
   const __m256i old_z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
   const __m256i seen = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_xor_si256(old_z, sign), z8), lanes);
-  if (_mm256_testz_si256(seen, seen)) return;
   const __m256i texel =
       _mm256_and_si256(_mm256_add_epi32(_mm256_srai_epi32(u8, 16), _mm256_slli_epi32(_mm256_srai_epi32(v8, 16), 7)),
                        _mm256_set1_epi32(TILE_SIZE - 1));
