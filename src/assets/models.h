@@ -13,6 +13,7 @@ struct point_type {
   fixed tx, ty, tz;  // placed world offsets, then camera right, up, depth
   int32_t sx, sy;    // screen position
   uint8_t visible;   // 1 = depth at least 1.0
+  uint8_t edges;     // outside_edges of sx, sy, or 0x10 when not visible
 };
 
 struct triangle_type {
@@ -21,7 +22,7 @@ struct triangle_type {
   int32_t v[3];      // texel rows of a, b, c (0..127)
   uint8_t tile;      // texture tile 0..14 of texture_buffer
   uint8_t backface;  // copied from the model
-  uint8_t visible;   // working flag
+  uint8_t visible;   // working flag: handed to the rasteriser
 };
 
 // Largest counts a model file may give; larger ones are refused, so a
@@ -43,6 +44,9 @@ struct object_type {
   int32_t npoints = 0;
   int32_t ntris = 0;
   uint8_t backface = 0;  // 1 = drop triangles facing away from the camera
+  // 1 while every point's and triangle's visible flag is 0 from a cull, so
+  // that the next cull need not clear them again.
+  uint8_t flags_clear = 0;
 
   object_type() = default;
   ~object_type() { release(); }

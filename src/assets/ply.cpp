@@ -23,6 +23,7 @@ void object_type::release() {
   triangles = nullptr;
   npoints = ntris = 0;
   height = 0;
+  flags_clear = 0;
 }
 
 int32_t object_type::count_word() const {

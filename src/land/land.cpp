@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "assets/models.h"
@@ -65,8 +66,28 @@ land_type::land_type() {
   if (this == &land) {
     active_camera = &camera;
     corner_height_byte = land_corner_height;
+    // The first game makes its own world before anything looks at this one:
+    // only its draws are taken, so that every later world comes out the same.
+    std::memset(height, 0, LAND_CELLS);
+    std::memset(object, NO_OBJECT, LAND_CELLS);
+    std::memset(texture, TILE_GROUND, LAND_CELLS);
+    take_land_draws();
+    return;
   }
   generate_land();
+}
+
+void land_type::take_land_draws() {
+  const int32_t objects = 375 - 7 * settings.tree_density;
+  for (int i = 0; i < LAND_CELLS; ++i)
+    if (game_rand() % objects == 0 && (game_rand() & 31) != 0) {
+      game_rand();  // which tree
+      game_rand();  // or a cow
+    }
+  // The four corners, then one draw per square of depths 0 to 3.
+  if (settings.land_gen_style != 1)
+    for (int k = 0; k < 4 + 1 + 4 + 16 + 64; ++k) game_rand();
+  for (int river = 0; river < 10; ++river) game_rand();
 }
 
 uint8_t land_corner_height(int32_t column, int32_t row) {

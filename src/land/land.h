@@ -58,6 +58,8 @@ struct land_type {
   land_type& operator=(const land_type&) = delete;
 
   void generate_land();
+  // Consumes the generator exactly as generate_land does, building nothing.
+  void take_land_draws();
   // 1, or -1 with the old size and arrays kept when an allocation fails.
   int set_view_size(int32_t size);
   // x and z are held to [0, 255) cells first, so a position off the map

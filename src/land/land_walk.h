@@ -123,11 +123,6 @@ struct row_geometry {
 };
 }  // namespace land_zones
 
-// All three vertices on one screen row or one screen column.
-inline bool in_line(const int32_t* sx, const int32_t* sy, int64_t a, int64_t b, int64_t c) {
-  return ((sy[a] == sy[b]) & (sy[b] == sy[c])) | ((sx[a] == sx[b]) & (sx[b] == sx[c]));
-}
-
 // Depths of a row's vertices, 32-bit sums that wrap. Apart from the loop
 // of projections so that it can run several vertices at once.
 inline void row_depths(int32_t* __restrict out, const uint8_t* __restrict heights, int32_t first, int32_t end,
@@ -166,6 +161,8 @@ void walk_land(land_type& l, Sink& sink) {
 
   const bool clip = l.clip_dist == 1;
   const int64_t clip_depth = int64_t{vs >> 1} << 16;
+  // The largest depth a drawn quad's own vertex may have.
+  const int64_t far_limit = clip ? clip_depth : INT64_MAX;
   const bool wire = settings.wire_frame == 1;
   const bool objects = settings.obj_nodraw != 1;
   const bool align = settings.obj_align == 1;
@@ -301,19 +298,17 @@ void walk_land(land_type& l, Sink& sink) {
     up0 += m[1];
     depth0 += m[2];
     if (j == 0 || V == 0) continue;
-    const int32_t q_first = std::max(quads_here.first, l_first);
+    // Column 0 of the window and of the map close no quad.
+    const int32_t q_first = std::max({quads_here.first, l_first, 1, 1 - A});
     const int32_t q_end = std::max(q_first, std::min(quads_here.second + 1, l_end));
     objects_only(l_first, q_first, V, hrow);
     for (int32_t c = q_first; c < q_end; ++c) {
       const int32_t k = A + c;
       const int64_t i = row + c;
       const int32_t d = depth[i];
-      if (d <= ONE) continue;
-      if (c == 0 || k == 0) continue;
-      if (clip && d > clip_depth) continue;
       // Signed: a vertex behind the eye has no screen position this frame.
       const int64_t i1 = i - 1, i2 = i - vs, i3 = i - vs - 1;
-      if (d <= TWO || depth[i3] <= TWO) continue;
+      if (d <= TWO || d > far_limit || depth[i3] <= TWO) continue;
       if (wire) {
         if (depth[i1] > ONE) sink.line(sx[i], sy[i], sx[i1], sy[i1]);
         if (depth[i2] > ONE) sink.line(sx[i], sy[i], sx[i2], sy[i2]);
@@ -325,8 +320,13 @@ void walk_land(land_type& l, Sink& sink) {
         if constexpr (skip_empty) {
           const uint8_t shared = edges[c] & edges_above[c - 1];
           // Branch-free: on and off screen alternate along a row's edge.
-          draw1 = draw1 & ((shared & edges[c - 1]) == 0) & !in_line(sx, sy, i, i1, i3);
-          draw2 = draw2 & ((shared & edges_above[c]) == 0) & !in_line(sx, sy, i, i2, i3);
+          // All three corners on one row or one column: the diagonal's
+          // tests serve both triangles.
+          const bool row_d = sy[i] == sy[i3], column_d = sx[i] == sx[i3];
+          const bool line1 = (row_d & (sy[i1] == sy[i])) | (column_d & (sx[i1] == sx[i]));
+          const bool line2 = (row_d & (sy[i2] == sy[i])) | (column_d & (sx[i2] == sx[i]));
+          draw1 = draw1 & ((shared & edges[c - 1]) == 0) & !line1;
+          draw2 = draw2 & ((shared & edges_above[c]) == 0) & !line2;
         }
         if (draw1) sink.triangle(a, raster_vertex{sx[i1], sy[i1], depth[i1], 126, 1}, far, tile);
         if (draw2) sink.triangle(a, raster_vertex{sx[i2], sy[i2], depth[i2], 1, 126}, far, tile);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/camera.h"
 #include "render/frame.h"
@@ -107,12 +108,16 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
 }
 
 // The largest sum of absolute coordinates over the points, height in cells:
-// it bounds each point's length.
+// it bounds each point's length. |y| / k by a multiply: with m = 2^64 / k
+// rounded up, the high half of |y| m is the quotient for every 32-bit |y|
+// and k >= 2, and the loop has no division in it.
 int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
+  const uint64_t m = k > 1 ? ~uint64_t{0} / static_cast<uint32_t>(k) + 1 : 0;
   int64_t widest = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t length = std::abs(int64_t{points[i].x}) + std::abs(int64_t{points[i].y}) / k +
-                           std::abs(int64_t{points[i].z});
+    const uint64_t y = static_cast<uint64_t>(std::abs(int64_t{points[i].y}));
+    const uint64_t y_cells = k > 1 ? static_cast<uint64_t>((static_cast<unsigned __int128>(y) * m) >> 64) : y;
+    const int64_t length = std::abs(int64_t{points[i].x}) + static_cast<int64_t>(y_cells) + std::abs(int64_t{points[i].z});
     widest = std::max(widest, length);
   }
   return widest;
@@ -132,6 +137,23 @@ double placed_radius(int64_t widest, const placement_type& pl) {
   return (static_cast<double>(widest) + 1.0 + shift) * std::max(stretch, 1.0) / 65536.0;
 }
 
+// The length of each camera axis's row, height in cells. The same for
+// every model of a frame: kept while the matrix and yscale stay.
+const double* row_lengths(const camera_type& cam, int32_t k) {
+  static fixed m[9];
+  static int32_t m_k = 0;  // 0: nothing kept yet
+  static double length[3];
+  if (k != m_k || std::memcmp(m, cam.m, sizeof m) != 0) {
+    std::memcpy(m, cam.m, sizeof m);
+    m_k = k;
+    for (int a = 0; a < 3; ++a) {
+      const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
+      length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
+    }
+  }
+  return length;
+}
+
 // True when no point of the model can show: every placed point lies nearer
 // than one cell, or beyond one screen edge. The points lie within `radius`
 // cells of the origin (the sum of the absolute offsets, counting height in
@@ -147,11 +169,12 @@ bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
   const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
+  const double* const length = row_lengths(cam, k);
   double centre[3], reach[3];
   for (int a = 0; a < 3; ++a) {
     const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
     centre[a] = dz * mz + dx * mx + dy * my - cam.m[a + 9] / 65536.0;
-    reach[a] = radius * std::sqrt(mz * mz + mx * mx + my * my * k * k) * 1.01 + 0.25;
+    reach[a] = radius * length[a] * 1.01 + 0.25;
     if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
   }
   const double cx = centre[0], cy = centre[1], cz = centre[2];
@@ -168,18 +191,74 @@ void mark_unseen(point_type* points, int32_t n) {
   for (int32_t i = 0; i < n; ++i) points[i].visible = 0;
 }
 
-// Places and projects every point with the camera as it stands now. Gives
-// the screen edges that all visible points lie beyond.
-uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
+// The edge bits of a point nearer than one cell.
+constexpr uint8_t NEARER_THAN_ONE = 0x10;
+
+// Projects every point placed by `place` (model point to world offsets
+// from the placement's origin) with the camera as it stands now. Gives the
+// screen edges that all visible points lie beyond.
+template <class Place>
+__attribute__((always_inline)) inline uint8_t project_points(point_type* points, int32_t n,
+                                                             const placement_type& pl, Place place) {
   uint8_t beyond = ALL_EDGES;
   const camera_type cam = *active_camera;
-  const int32_t k = yscale;
   const fixed base_x = wrap(int64_t{pl.x} - cam.eye_x);
   const fixed base_y = wrap(int64_t{pl.y} - cam.eye_y);
   const fixed base_z = wrap(int64_t{pl.z} - cam.eye_z);
   for (int32_t i = 0; i < n; ++i) {
     point_type& p = points[i];
     fixed tx = p.x, ty = p.y, tz = p.z;
+    place(tx, ty, tz);
+    const fixed dx = wrap(int64_t{base_x} + tx);
+    const fixed dy = wrap(int64_t{base_y} + ty);
+    const fixed dz = wrap(int64_t{base_z} + tz);
+    const fixed depth = cam.depth_of(dx, dy, dz);
+    if (depth < FIXED_ONE) {
+      p.tx = tx;
+      p.ty = ty;
+      p.tz = tz;
+      p.visible = 0;
+      p.edges = NEARER_THAN_ONE;
+      continue;
+    }
+    p.tx = cam.right_of(dx, dy, dz);
+    p.ty = cam.up_of(dx, dy, dz);
+    p.tz = depth;
+    screen_xy_of(p.tx, p.ty, depth, p.sx, p.sy);
+    p.visible = 1;
+    p.edges = outside_edges(p.sx, p.sy);
+    beyond &= p.edges;
+  }
+  return beyond;
+}
+
+// Places and projects every point. The common placements (one rotation,
+// no scale) get loops of their own without the tests of the others.
+uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
+  const int32_t k = yscale;
+  const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
+  if (!pl.two_rotations && unscaled) {
+    const turn_type& t = pl.main;
+    const fixed ox = pl.offset_x, oy = pl.offset_y, oz = pl.offset_z;
+    switch (t.kind) {
+      case turn_type::NONE:
+        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
+          x += ox;
+          y = oy * k + y;
+          z += oz;
+        });
+      case turn_type::YAW:
+        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
+          const fixed X = x + ox, Z = z + oz;
+          x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
+          y = oy * k + y;
+          z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
+        });
+      case turn_type::FULL:
+        break;
+    }
+  }
+  return project_points(points, n, pl, [&](fixed& tx, fixed& ty, fixed& tz) {
     if (!pl.two_rotations) {
       turn_point(pl.main, k, tx, ty, tz, pl.offset_x, pl.offset_y, pl.offset_z);
     } else {
@@ -199,55 +278,35 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
     if (pl.scale_x != FIXED_ONE) tx = fixmul(tx, pl.scale_x);
     if (pl.scale_y != FIXED_ONE) ty = fixmul(ty, pl.scale_y);
     if (pl.scale_z != FIXED_ONE) tz = fixmul(tz, pl.scale_z);
-
-    const fixed dx = wrap(int64_t{base_x} + tx);
-    const fixed dy = wrap(int64_t{base_y} + ty);
-    const fixed dz = wrap(int64_t{base_z} + tz);
-    const fixed depth = cam.depth_of(dx, dy, dz);
-    if (depth < FIXED_ONE) {
-      p.tx = tx;
-      p.ty = ty;
-      p.tz = tz;
-      p.visible = 0;
-      continue;
-    }
-    p.tx = cam.right_of(dx, dy, dz);
-    p.ty = cam.up_of(dx, dy, dz);
-    p.tz = depth;
-    screen_xy_of(p.tx, p.ty, depth, p.sx, p.sy);
-    p.visible = 1;
-    beyond &= outside_edges(p.sx, p.sy);
-  }
-  return beyond;
+  });
 }
 
 // Culls or places the points; true when nothing of the model can show.
-// `widest`: widest_point of the points, -1 when not known yet.
-bool placed_off_screen(point_type* points, int32_t n, const placement_type& pl, int64_t widest = -1) {
-  if (widest < 0) widest = widest_point(points, n, yscale);
-  if (surely_off_screen(widest, pl)) {
+template <class Turn>
+bool placed_off_screen(point_type* points, int32_t n, placement_type& pl, Turn turn) {
+  if (surely_off_screen(widest_point(points, n, yscale), pl)) {
     mark_unseen(points, n);
     return true;
   }
+  turn(pl);
   return place_points(points, n, pl) != 0;
 }
 
 // Negative when the corners, in camera space, wind away from the eye.
-fixed facing(const point_type& a, const point_type& b, const point_type& c) {
+__attribute__((always_inline)) inline fixed facing(const point_type& a, const point_type& b, const point_type& c) {
   const fixed i = wrap(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
   const fixed j = wrap(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
   const fixed l = wrap(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
   return wrap(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l));
 }
 
-// `off_screen`: no visible point, or every visible point beyond one screen
-// edge: nothing is drawn and no triangle counts as visible.
-void draw_triangles(object_type* model, bool off_screen) {
-  const bool wire = settings.wire_frame == 1;
-  if (off_screen) {
-    for (int32_t t = 0; t < model->ntris; ++t) model->triangles[t].visible = 0;
-    return;
-  }
+void clear_triangles(object_type* model) {
+  for (int32_t t = 0; t < model->ntris; ++t) model->triangles[t].visible = 0;
+}
+
+// Lines along the edges of the triangles with every corner visible and,
+// where the model asks, facing the eye.
+void draw_wire_triangles(object_type* model) {
   for (int32_t t = 0; t < model->ntris; ++t) {
     triangle_type& tri = model->triangles[t];
     const point_type& a = *tri.p[0];
@@ -257,16 +316,59 @@ void draw_triangles(object_type* model, bool off_screen) {
     if (!a.visible || !b.visible || !c.visible) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     tri.visible = 1;
-    if (wire) {
-      draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
-      draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
-      draw_line(c.sx, c.sy, a.sx, a.sy, WIRE_FRAME_COLOUR);
-    } else {
-      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
-                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]},
-                             texture_buffer + tri.tile * TILE_SIZE);
-    }
+    draw_line(a.sx, a.sy, b.sx, b.sy, WIRE_FRAME_COLOUR);
+    draw_line(b.sx, b.sy, c.sx, c.sy, WIRE_FRAME_COLOUR);
+    draw_line(c.sx, c.sy, a.sx, a.sy, WIRE_FRAME_COLOUR);
   }
+}
+
+// The rasteriser's own rejections come first (corners beyond one screen
+// edge, or all on one row or one column: nothing drawn), being cheaper than
+// the back-face test; the triangles left go in without being tested again.
+void draw_textured_triangles(object_type* model) {
+  for (int32_t t = 0; t < model->ntris; ++t) {
+    triangle_type& tri = model->triangles[t];
+    const point_type& a = *tri.p[0];
+    const point_type& b = *tri.p[1];
+    const point_type& c = *tri.p[2];
+    tri.visible = 0;
+    // A corner nearer than one cell, or all beyond one edge.
+    const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
+    if (((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) continue;
+    if ((((a.sy ^ b.sy) | (b.sy ^ c.sy)) == 0) | (((a.sx ^ b.sx) | (b.sx ^ c.sx)) == 0)) continue;
+    if (tri.backface == 1 && facing(a, b, c) < 0) continue;
+    tri.visible = 1;
+    draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+  }
+}
+
+// Culls, or places and draws, a polygon model. A culled model gets every
+// point and triangle flag 0; `flags_clear` remembers that it has them, so
+// a model culled frame after frame is not cleared again. `widest`:
+// widest_point of the points, -1 when not known yet. The cull needs no
+// rotation: `turn` sets the placement's rotations only for a model that
+// is placed.
+template <class Turn>
+void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn turn) {
+  if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
+  if (surely_off_screen(widest, pl)) {
+    if (model->flags_clear) return;
+    mark_unseen(model->points, model->npoints);
+    clear_triangles(model);
+    model->flags_clear = 1;
+    return;
+  }
+  model->flags_clear = 0;
+  turn(pl);
+  // No visible point, or every visible point beyond one screen edge:
+  // nothing is drawn and no triangle counts as visible.
+  if (place_points(model->points, model->npoints, pl) != 0)
+    clear_triangles(model);
+  else if (settings.wire_frame == 1)
+    draw_wire_triangles(model);
+  else
+    draw_textured_triangles(model);
 }
 
 void draw_lines(wire_object_type* model, bool off_screen) {
@@ -284,8 +386,7 @@ void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, flo
                  float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
                  fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  pl.main = turn_of(pitch, yaw, roll);
-  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_placed(model, pl, -1, [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); });
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
@@ -293,19 +394,20 @@ void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, 
                     fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
                     fixed post_y, fixed post_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_placed(model, pl, -1, [&](placement_type& p) {
+    make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
+  });
 }
 
 void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
                       float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,
                       fixed offset_y, fixed offset_z) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  pl.main = turn_of(pitch, yaw, roll);
-  draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_lines(model, placed_off_screen(model->points, model->npoints, pl,
+                                      [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); }));
 }
 
 void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
@@ -313,14 +415,14 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
                          fixed offset_y, fixed offset_z, float first_pitch, float first_yaw,
                          float first_roll) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  make_two_rotations(pl, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
-  draw_lines(model, placed_off_screen(model->points, model->npoints, pl));
+  draw_lines(model, placed_off_screen(model->points, model->npoints, pl, [&](placement_type& p) {
+               make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
+             }));
 }
 
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
 
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
   placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
-  pl.main = turn_of(0.0f, yaw, 0.0f);
-  draw_triangles(model, placed_off_screen(model->points, model->npoints, pl, reach));
+  draw_placed(model, pl, reach, [&](placement_type& p) { p.main = turn_of(0.0f, yaw, 0.0f); });
 }

@@ -201,6 +201,24 @@ TEST_F(LandTest, DrawOrderObjectsThenCornersThenNoiseThenRivers) {
   }
 }
 
+// The landscape made at load only takes its draws: the first game's world,
+// and every one after it, must come from the state a whole generation leaves.
+TEST_F(LandTest, TakingTheDrawsLeavesTheGeneratorAsGeneratingDoes) {
+  land_type l;
+  for (uint8_t style : {uint8_t{0}, uint8_t{1}, uint8_t{2}})
+    for (int density : {0, 25, 49})
+      for (uint64_t start : {uint64_t{1}, uint64_t{0x853c49e6748fea9bULL}}) {
+        settings.land_gen_style = style;
+        settings.tree_density = density;
+        set_rand_state(start);
+        l.generate_land();
+        const uint64_t after = rand_state();
+        set_rand_state(start);
+        l.take_land_draws();
+        EXPECT_EQ(rand_state(), after) << "style " << int{style} << ", density " << density;
+      }
+}
+
 // Each square draws its noise before its four quarters are visited, in
 // their order: a centre lands on the corner its first quarter shares with it.
 TEST_F(LandTest, SubdivideDrawsEachCentreBeforeItsQuarters) {

@@ -275,6 +275,157 @@ TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
   EXPECT_GT(hidden, 300);
 }
 
+// The textured draw makes the rasteriser's rejections before the back-face
+// test and hands the rest to the entry that does not test again. The wire
+// form keeps the plain order, so its flags say which triangles the plain
+// draw hands on; drawing just those through the testing entry must give
+// the same pixels and depths. Points on a coarse grid give many triangles
+// on one row or one column; placements straddle every edge and the near
+// limit. A triangle the textured draw leaves out that the wire one keeps
+// draws nothing.
+TEST_F(model_draw_test, rejecting_before_the_back_face_test_changes_no_pixel) {
+  std::mt19937 rng(23);
+  const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int beyond_edge = 0, in_line = 0, drawn_triangles = 0;
+  for (int i = 0; i < 600; ++i) {
+    const int npoints = 10, ntris = 24;
+    std::string text = "Poly \"r\" 0,0, " + std::to_string(pick(2)) + ",\n" + std::to_string(npoints) + ",";
+    const double grain = i % 2 ? 0.5 : 0.05, size = i % 3 == 2 ? 0.1 : 1.0;
+    for (int k = 0; k < npoints; ++k)
+      for (double v : {r(-3, 3) * size, r(-15, 15) * size, r(-3, 3) * size}) text += " " + std::to_string(std::round(v / grain) * grain) + ",";
+    text += "\n" + std::to_string(ntris) + ",";
+    for (int t = 0; t < ntris; ++t) {
+      for (int c = 0; c < 3; ++c) text += " " + std::to_string(pick(npoints)) + "," + std::to_string(1 + pick(126)) + "," + std::to_string(1 + pick(126)) + ",";
+      text += " " + std::to_string(pick(15)) + ",";
+    }
+    object_type m;
+    load_text(&m, text + "\n");
+    const double depth = i % 4 == 0 ? r(-4, 6) : r(-4, 80);
+    const fixed px = static_cast<fixed>(r(-0.6, 0.6) * (depth + 100) * ONE);
+    const fixed py = static_cast<fixed>(r(-0.4, 0.4) * (depth + 100) * 5 * ONE);
+    const fixed pz = static_cast<fixed>(depth * ONE);
+    const float yaw = static_cast<float>(r(-3, 3)), pitch = i % 3 ? 0.0f : static_cast<float>(r(-1, 1));
+    const auto place = [&] { draw_object(&m, px, py, pz, pitch, yaw, 0, 1, 1, 1, 0, 0, 0); };
+
+    settings.wire_frame = 1;
+    place();
+    std::vector<uint8_t> plain(static_cast<size_t>(ntris));
+    for (int t = 0; t < ntris; ++t) plain[t] = m.triangles[t].visible;
+    settings.wire_frame = -1;
+    clear();
+    for (int t = 0; t < ntris; ++t) {
+      const triangle_type& tri = m.triangles[t];
+      if (!plain[t]) continue;
+      const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
+      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+    }
+    const std::vector<uint8_t> p1 = pixels;
+    const std::vector<uint32_t> d1 = depths;
+    clear();
+    place();
+    ASSERT_TRUE(p1 == pixels && d1 == depths) << "placement " << i;
+    for (int t = 0; t < ntris; ++t) {
+      const triangle_type& tri = m.triangles[t];
+      ASSERT_LE(tri.visible, plain[t]) << i << " " << t;
+      drawn_triangles += tri.visible;
+      if (tri.visible == plain[t]) continue;
+      const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
+      if ((a.sy == b.sy && b.sy == c.sy) || (a.sx == b.sx && b.sx == c.sx))
+        ++in_line;
+      else
+        ++beyond_edge;
+      clear();
+      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+      ASSERT_TRUE(untouched()) << i << " " << t;
+    }
+  }
+  EXPECT_GT(beyond_edge, 150);  // both kinds of rejection are reached
+  EXPECT_GT(in_line, 150);
+  EXPECT_GT(drawn_triangles, 1000);
+}
+
+// A culled model has every flag 0, whatever its last draw left, and keeps
+// them so while it stays culled; a draw in view sets them again.
+TEST_F(model_draw_test, a_culled_model_has_no_visible_flag_after_any_earlier_draw) {
+  const auto all_clear = [&] {
+    for (int i = 0; i < model.npoints; ++i)
+      if (model.points[i].visible) return false;
+    return model.triangles[0].visible == 0;
+  };
+  const auto in_view = [&] { draw_object(&model, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0); };
+  const auto beside = [&] { draw_object(&model, -30 * ONE, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0); };
+  const auto behind = [&] { draw_object(&model, 0, 0, -150 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0); };
+  // Beside the screen, near enough for its points to be projected first.
+  const auto half_out = [&] { draw_object(&model, -13 * ONE / 2, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0); };
+  in_view();
+  ASSERT_FALSE(all_clear());
+  for (int far : {0, 1}) {
+    const auto cull = [&] { far ? behind() : beside(); };
+    in_view();
+    cull();
+    EXPECT_TRUE(all_clear());
+    cull();
+    EXPECT_TRUE(all_clear());
+    half_out();
+    EXPECT_EQ(model.triangles[0].visible, 0);
+    EXPECT_EQ(model.points[0].visible, 1);
+    cull();
+    EXPECT_TRUE(all_clear());
+  }
+  in_view();
+  EXPECT_EQ(model.triangles[0].visible, 1);
+}
+
+// The cull keeps the lengths of the camera's rows while the matrix and
+// yscale stay: after a draw with other rows (much shorter, or at yscale 1),
+// a quad reaching into the screen past the left or the top edge still shows.
+TEST_F(model_draw_test, the_cull_follows_the_camera_and_yscale) {
+  object_type quad;
+  load_text(&quad, "Poly \"q\" 0,0, 0,\n4, -2,-30,0, 2,-30,0, 2,30,0, -2,30,0,\n"
+                   "2, 0,1,1, 1,126,1, 2,126,126, 4, 1,126,1, 2,126,126, 3,1,126, 4,\n");
+  camera_type tiny = cam;
+  tiny.m[3] = tiny.m[7] = tiny.m[2] = 1;
+  for (int change : {0, 1}) {
+    active_camera = &tiny;
+    draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    if (change == 1) {
+      active_camera = &cam;
+      yscale = 1;
+      draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    }
+    active_camera = &cam;
+    yscale = 5;
+    clear();
+    if (change == 0) draw_object(&quad, -6 * ONE, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    if (change == 1) draw_object(&quad, 0, 30 * ONE, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    EXPECT_FALSE(drawn().empty()) << change;
+  }
+}
+
+// The reach divides heights by yscale without a division: the same as
+// the plain quotient at the extremes of the coordinates and of yscale.
+TEST_F(model_draw_test, model_reach_is_the_largest_sum_with_heights_in_cells) {
+  const fixed ys[] = {0, 1, 4, 5, 14, 15, 65535, 65536, 1000003, INT32_MAX, INT32_MIN, INT32_MIN + 1, -7, -65536};
+  object_type m;
+  load_text(&m, "Poly \"p\" 0,0, 0,\n1, 0,0,0,\n0,\n");
+  const int32_t old = yscale;
+  for (int32_t k : {1, 2, 3, 5, 7, 15, 64, 1000, 65537, 1 << 30, INT32_MAX - 1, INT32_MAX})
+    for (fixed y : ys)
+      for (fixed x : {0, -3, INT32_MIN}) {
+        m.points[0] = point_type{};
+        m.points[0].x = x;
+        m.points[0].y = y;
+        m.points[0].z = 12345;
+        yscale = k;
+        const int64_t want = std::abs(int64_t{x}) + std::abs(int64_t{y}) / k + 12345;
+        EXPECT_EQ(model_reach(&m), want) << k << " " << y << " " << x;
+      }
+  yscale = old;
+}
+
 TEST_F(model_draw_test, back_faces_are_dropped_only_when_the_model_asks) {
   // Corners a, b, c at right, up in camera space: (0, 0), (1, 0), (0, 1).
   const char* front = "Poly \"f\" 0,0, 1,\n3, 0,0,0, 1,0,0, 0,5,0,\n1, 0,1,1, 2,1,126, 1,126,1, 4,\n";
