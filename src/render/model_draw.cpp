@@ -255,7 +255,13 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
           z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
         });
       case turn_type::FULL:
-        break;
+        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
+          fixed X = x + ox, Y = y / k + oy, Z = z + oz;
+          t.rot.apply(X, Y, Z);
+          x = X;
+          y = Y * k;
+          z = Z;
+        });
     }
   }
   return project_points(points, n, pl, [&](fixed& tx, fixed& ty, fixed& tz) {
