@@ -401,27 +401,28 @@ TEST_F(model_draw_test, a_culled_model_has_no_visible_flag_after_any_earlier_dra
   EXPECT_EQ(model.triangles[0].visible, 1);
 }
 
-// The cull keeps the lengths of the camera's rows while the matrix and
-// yscale stay: after a draw with other rows (much shorter, or at yscale 1),
+// The cull keeps the camera's rows while the matrix and yscale stay: after
+// a draw with other rows (much shorter, shifted far back, or at yscale 1),
 // a quad reaching into the screen past the left or the top edge still shows.
 TEST_F(model_draw_test, the_cull_follows_the_camera_and_yscale) {
   object_type quad;
   load_text(&quad, "Poly \"q\" 0,0, 0,\n4, -2,-30,0, 2,-30,0, 2,30,0, -2,30,0,\n"
                    "2, 0,1,1, 1,126,1, 2,126,126, 4, 1,126,1, 2,126,126, 3,1,126, 4,\n");
-  camera_type tiny = cam;
+  camera_type tiny = cam, back = cam;
   tiny.m[3] = tiny.m[7] = tiny.m[2] = 1;
-  for (int change : {0, 1}) {
+  back.m[11] = 50 * ONE;
+  for (int change : {0, 1, 2}) {
     active_camera = &tiny;
     draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-    if (change == 1) {
-      active_camera = &cam;
-      yscale = 1;
+    if (change > 0) {
+      active_camera = change == 1 ? &cam : &back;
+      yscale = change == 1 ? 1 : 5;
       draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
     }
     active_camera = &cam;
     yscale = 5;
     clear();
-    if (change == 0) draw_object(&quad, -6 * ONE, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    if (change != 1) draw_object(&quad, -6 * ONE, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
     if (change == 1) draw_object(&quad, 0, 30 * ONE, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
     EXPECT_FALSE(drawn().empty()) << change;
   }
