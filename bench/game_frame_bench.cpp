@@ -4,14 +4,18 @@
 // from inside the barrel and from behind the tank.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "assets/models.h"
 #include "bench_data.h"
 #include "core/random.h"
 #include "land/land.h"
 #include "render/frame.h"
+#include "render/span.h"
 #include "render/view.h"
 #include "shell/settings.h"
 #include "tanks/tank.h"
@@ -81,6 +85,37 @@ void BM_game_frame(benchmark::State& state) {
 BENCHMARK(BM_game_frame)
     ->ArgsProduct({{128, 256}, {1, 0}})
     ->ArgNames({"view", "inside"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same frames with the CPU's span routine, each timed next to one drawn
+// by the scalar routine; `scalar_ratio` is the median of scalar / chosen.
+void BM_game_frame_spans(benchmark::State& state) {
+  prepare_game();
+  const int32_t old = view_size;
+  land.set_view_size(static_cast<int32_t>(state.range(0)));
+  new_world(state.range(1) ? -1 : 1);
+  std::vector<double> ratios;
+  const auto timed = [](bool scalar) {
+    use_scalar_spans(scalar);
+    const auto start = std::chrono::steady_clock::now();
+    game_frame();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double scalar = timed(true), chosen = timed(false);
+    state.SetIterationTime(chosen);
+    ratios.push_back(scalar / chosen);
+  }
+  use_scalar_spans(false);
+  land.set_view_size(old);
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["scalar_ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_game_frame_spans)
+    ->ArgsProduct({{128, 256}, {1, 0}})
+    ->ArgNames({"view", "inside"})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/cd_drive.h"
 
-#include <SDL.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -13,7 +12,10 @@
 #include <vector>
 
 #include "platform/platform_internal.h"
+#include "platform/sdl_library.h"
 #include "platform/sound_card.h"
+
+using plat::sdl;
 
 namespace {
 namespace fs = std::filesystem;
@@ -268,9 +270,9 @@ void SDLCALL fill_stream(void*, Uint8* out, int len) {
 // In a window the music has its own stream beside the sound card's. No
 // sound system leaves the drive playing silently.
 void open_stream() {
-  if (platform_headless() || stream) return;
+  if (platform_headless() || stream || !plat::sdl_load()) return;
   if (!sdl_audio_up) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     sdl_audio_up = true;
   }
   SDL_AudioSpec want{};
@@ -280,16 +282,16 @@ void open_stream() {
   want.channels = 2;
   want.samples = 2048;
   want.callback = fill_stream;
-  stream = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  stream = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!stream) return;
   stream_rate = have.freq;
-  SDL_PauseAudioDevice(stream, 0);
+  sdl.PauseAudioDevice(stream, 0);
 }
 
 void close_stream() {
-  if (stream) SDL_CloseAudioDevice(stream);
+  if (stream) sdl.CloseAudioDevice(stream);
   stream = 0;
-  if (sdl_audio_up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl_audio_up) sdl.QuitSubSystem(SDL_INIT_AUDIO);
   sdl_audio_up = false;
 }
 

@@ -317,6 +317,14 @@ void set_close_handler(void (*handler)()) { close_handler = handler; }
 int enable_screen_access() {
   if (screen_access) return 1;
   if (!headless) {
+    if (!sdl_load()) {
+      std::fprintf(stdout,
+                   "Tankfall needs the SDL2 library to open its window, and it could not be loaded (%s).\n"
+                   "Install it (Debian: libsdl2-2.0-0), or run without a window: tankfall --headless [--script FILE]\n",
+                   sdl_load_error());
+      errno = 0;
+      return -1;
+    }
     char err[256];
     if (!sdl_init_video(err, sizeof err)) {
       std::fprintf(stdout,

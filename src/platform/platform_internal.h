@@ -29,7 +29,11 @@ void host_key(uint8_t scan, bool extended, bool down);
 // every key still held: a key let go in another window is not stuck down.
 void host_focus_lost();
 
-// SDL backend.
+// SDL backend. Headless, SDL is never loaded: sdl_load opens the library the
+// first time it is called, sdl_init_video and the sound devices call it, and
+// the other sdl_ functions do nothing until the video is up.
+bool sdl_load();
+const char* sdl_load_error();  // why sdl_load returned false
 bool sdl_init_video(char* error, int error_size);
 bool sdl_open_window();
 void sdl_close_window();

@@ -1,13 +1,14 @@
 // The real machine: an SDL2 window showing the palette screen, SDL keyboard
 // and mouse events turned into what the PC's keyboard and mouse driver gave.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform_internal.h"
+#include "platform/sdl_library.h"
 #include "platform/window_fit.h"
+
+using plat::sdl;
 
 namespace {
 SDL_Window* window = nullptr;
@@ -104,7 +105,7 @@ void send_key(SDL_Scancode s, bool down) {
 // The largest 4:3 rectangle that fits the window, centred.
 void layout() {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
+  sdl.GetRendererOutputSize(renderer, &w, &h);
   if (w <= 0 || h <= 0) return;
   int vw = w, vh = w * 3 / 4;
   if (vh > h) {
@@ -116,10 +117,10 @@ void layout() {
   if (factor < 1) factor = 1;
   if (factor > 8) factor = 8;
   if (factor != sharp_factor) {
-    if (sharp) SDL_DestroyTexture(sharp);
-    sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+    if (sharp) sdl.DestroyTexture(sharp);
+    sharp = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                               SCREEN_W * factor, SCREEN_H * factor);
-    if (sharp) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+    if (sharp) sdl.SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
     sharp_factor = factor;
   }
 }
@@ -133,11 +134,11 @@ bool frame_known = true;
 void fit_to_frame() {
   if (frame_known || fullscreen) return;
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0) return;
+  if (sdl.GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0) return;
   frame_known = true;
   const window_size size = fit_window(usable.w, usable.h, left + right, top + bottom);
-  SDL_SetWindowSize(window, size.w, size.h);
-  SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - size.w) / 2,
+  sdl.SetWindowSize(window, size.w, size.h);
+  sdl.SetWindowPosition(window, usable.x + left + (usable.w - left - right - size.w) / 2,
                         usable.y + top + (usable.h - top - bottom - size.h) / 2);
 }
 
@@ -146,19 +147,19 @@ void fit_to_frame() {
 // screen's size when it comes back, so its place and size are restored.
 void toggle_fullscreen() {
   if (!fullscreen) {
-    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
-    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      std::fprintf(stderr, "tankfall: no fullscreen: %s\n", SDL_GetError());
+    sdl.GetWindowPosition(window, &windowed.x, &windowed.y);
+    sdl.GetWindowSize(window, &windowed.w, &windowed.h);
+    if (sdl.SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "tankfall: no fullscreen: %s\n", sdl.GetError());
       return;
     }
     fullscreen = true;
   } else {
-    SDL_SetWindowFullscreen(window, 0);
+    sdl.SetWindowFullscreen(window, 0);
     fullscreen = false;
     if (windowed.w > 0) {
-      SDL_SetWindowSize(window, windowed.w, windowed.h);
-      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+      sdl.SetWindowSize(window, windowed.w, windowed.h);
+      sdl.SetWindowPosition(window, windowed.x, windowed.y);
     }
   }
   layout();
@@ -167,8 +168,8 @@ void toggle_fullscreen() {
 void mouse_to_driver(int wx, int wy) {
   // Window points to renderer pixels (they differ on high-DPI displays).
   int ww = 1, wh = 1, rw = 1, rh = 1;
-  SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &rw, &rh);
+  sdl.GetWindowSize(window, &ww, &wh);
+  sdl.GetRendererOutputSize(renderer, &rw, &rh);
   double px = (static_cast<double>(wx) * rw / ww - view.x) * SCREEN_W / view.w;
   double py = (static_cast<double>(wy) * rh / wh - view.y) * SCREEN_H / view.h;
   int x = static_cast<int>(px * 2), y = static_cast<int>(py);
@@ -183,7 +184,7 @@ void mouse_to_driver(int wx, int wy) {
 
 namespace {
 bool asked_for(const char* driver) {
-  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  const char* wanted = sdl.getenv("SDL_VIDEODRIVER");
   return wanted && std::strcmp(wanted, driver) == 0;
 }
 }  // namespace
@@ -191,17 +192,21 @@ bool asked_for(const char* driver) {
 namespace plat {
 bool sdl_init_video(char* error, int error_size) {
   if (video_up) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::snprintf(error, error_size, "%s", SDL_GetError());
+  if (!sdl_load()) {
+    std::snprintf(error, error_size, "SDL2 could not be loaded: %s", sdl_load_error());
+    return false;
+  }
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::snprintf(error, error_size, "%s", sdl.GetError());
     return false;
   }
   // SDL falls back to its invisible drivers when no desktop is reachable;
   // only someone who asked for one by name gets it.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl.GetCurrentVideoDriver();
   const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (SDL_GetNumVideoDisplays() < 1 || (invisible && !asked_for(driver))) {
+  if (sdl.GetNumVideoDisplays() < 1 || (invisible && !asked_for(driver))) {
     std::snprintf(error, error_size, "no desktop display found: DISPLAY and WAYLAND_DISPLAY lead nowhere");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   video_up = true;
@@ -210,41 +215,42 @@ bool sdl_init_video(char* error, int error_size) {
 
 bool sdl_open_window() {
   if (window) return true;
+  if (!video_up) return false;
   usable = {0, 0, 1280, 960 + TITLE_GUESS};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+  if (sdl.GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
+    if (sdl.GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
   }
   // Placed by its frame's corner, as window managers place a new window.
   const window_size size = fit_window(usable.w, usable.h, 0, TITLE_GUESS);
-  window = SDL_CreateWindow("Tankfall", usable.x + (usable.w - size.w) / 2,
+  window = sdl.CreateWindow("Tankfall", usable.x + (usable.w - size.w) / 2,
                             usable.y + (usable.h - TITLE_GUESS - size.h) / 2, size.w, size.h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
   fullscreen = false;
   frame_known = false;
   fit_to_frame();
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer) renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
-    SDL_DestroyWindow(window);
+    sdl.DestroyWindow(window);
     window = nullptr;
     return false;
   }
-  picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W,
+  picture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W,
                               SCREEN_H);
-  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
-  SDL_ShowCursor(SDL_DISABLE);
+  sdl.SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  sdl.ShowCursor(SDL_DISABLE);
   layout();
   sdl_refresh();
   return true;
 }
 
 void sdl_close_window() {
-  if (sharp) SDL_DestroyTexture(sharp);
-  if (picture) SDL_DestroyTexture(picture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
+  if (sharp) sdl.DestroyTexture(sharp);
+  if (picture) sdl.DestroyTexture(picture);
+  if (renderer) sdl.DestroyRenderer(renderer);
+  if (window) sdl.DestroyWindow(window);
   sharp = picture = nullptr;
   renderer = nullptr;
   window = nullptr;
@@ -253,7 +259,7 @@ void sdl_close_window() {
 }
 
 void sdl_shutdown() {
-  if (video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  if (video_up) sdl.QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
   video_up = false;
 }
 
@@ -265,14 +271,16 @@ uint64_t sdl_ticks() {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * PIT_HZ / 1000000000u);
 }
 
-void sdl_show_cursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+void sdl_show_cursor(bool on) {
+  if (video_up) sdl.ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+}
 
-const char* sdl_error_text() { return SDL_GetError(); }
+const char* sdl_error_text() { return sdl_load() ? sdl.GetError() : sdl_load_error(); }
 
 void sdl_pump() {
   if (!video_up) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl.PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: request_close(); break;
       case SDL_WINDOWEVENT:
@@ -318,26 +326,26 @@ void sdl_refresh() {
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
+  if (sdl.LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
     for (int y = 0; y < SCREEN_H; y++) {
       uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       const uint8_t* src = screen + y * SCREEN_W;
       for (int x = 0; x < SCREEN_W; x++) dst[x] = lut[src[x]];
     }
-    SDL_UnlockTexture(picture);
+    sdl.UnlockTexture(picture);
   }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
+  sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  sdl.RenderClear(renderer);
   if (sharp) {
     // Nearest to an integer multiple, then one smooth step to the window:
     // crisp pixels without uneven rows.
-    SDL_SetRenderTarget(renderer, sharp);
-    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderCopy(renderer, sharp, nullptr, &view);
+    sdl.SetRenderTarget(renderer, sharp);
+    sdl.RenderCopy(renderer, picture, nullptr, nullptr);
+    sdl.SetRenderTarget(renderer, nullptr);
+    sdl.RenderCopy(renderer, sharp, nullptr, &view);
   } else {
-    SDL_RenderCopy(renderer, picture, nullptr, &view);
+    sdl.RenderCopy(renderer, picture, nullptr, &view);
   }
-  SDL_RenderPresent(renderer);
+  sdl.RenderPresent(renderer);
 }
 }  // namespace plat

@@ -1,7 +1,5 @@
 #include "platform/sound_card.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +11,9 @@
 #include "platform/cd_drive.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/sdl_library.h"
+
+using plat::sdl;
 
 namespace {
 constexpr int MAX_BLOCK = 96;
@@ -204,7 +205,7 @@ void SDLCALL pull(void*, Uint8* out, int len) {
 void SDLCALL silence(void*, Uint8* out, int len) { std::memset(out, 128, static_cast<size_t>(len)); }
 
 bool asked_for(const char* driver) {
-  const char* wanted = SDL_getenv("SDL_AUDIODRIVER");
+  const char* wanted = sdl.getenv("SDL_AUDIODRIVER");
   return wanted && std::strcmp(wanted, driver) == 0;
 }
 
@@ -217,7 +218,7 @@ SDL_AudioDeviceID open_device(int rate, int channels, SDL_AudioCallback fill) {
   want.samples = DEVICE_FRAMES;
   want.callback = fill;
   // SDL converts to whatever the desktop's sound system takes.
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  SDL_AudioDeviceID id = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (id) {
     device_frames = have.samples;
     device_rate = have.freq;
@@ -227,17 +228,18 @@ SDL_AudioDeviceID open_device(int rate, int channels, SDL_AudioCallback fill) {
 
 // A card exists on the SDL backend only where SDL reaches a real sound system.
 bool sdl_card_present() {
+  if (!plat::sdl_load()) return false;
   if (!sdl_audio_up) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl_audio_up = true;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
+  const char* driver = sdl.GetCurrentAudioDriver();
   if (!driver) return false;
   if ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) && !asked_for(driver)) return false;
   if (device) return true;
   SDL_AudioDeviceID id = open_device(11000, 1, silence);
   if (!id) return false;
-  SDL_CloseAudioDevice(id);
+  sdl.CloseAudioDevice(id);
   device_frames = device_rate = 0;
   return true;
 }
@@ -311,7 +313,7 @@ int sound_card_start(int rate, int channels, int block_bytes, int irq, int dma,
     running = false;
     return -1;
   }
-  SDL_PauseAudioDevice(device, 0);
+  sdl.PauseAudioDevice(device, 0);
   return 1;
 }
 
@@ -320,7 +322,7 @@ int sound_card_device_rate() { return device ? device_rate : 0; }
 
 void sound_card_stop() {
   if (device) {
-    SDL_CloseAudioDevice(device);  // waits for a pull in progress
+    sdl.CloseAudioDevice(device);  // waits for a pull in progress
     device = 0;
     device_frames = device_rate = 0;
   }
@@ -341,7 +343,7 @@ void sound_card_music_started() {
 void sound_card_shutdown() {
   sound_card_stop();
   if (sdl_audio_up) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
     sdl_audio_up = false;
   }
   finish_wav();

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "render/frame.h"
 #include "render/raster_math.h"
+#include "render/span.h"
 
 namespace {
 constexpr int64_t X_LAST = SCREEN_W - 1;
@@ -86,31 +87,9 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
     z += dz * skip;
   }
 
-  // Counted up to zero from the end of the span: fewer registers live in
-  // the loop, which keeps everything out of memory in the long triangles.
-  const int64_t end = y * SCREEN_W + last + 1;
-  uint8_t* const dst = double_buffer + end;
-  uint32_t* const zb = z_buffer + end;
-  // The texel offset is kept inside the tile. Rounding can carry u or v a
-  // little past 0..127 on slivers; the offset is then the same as without
-  // the mask unless it would leave the tile.
-  const auto pixel = [&](int64_t n) {
-    if (z < zb[n]) {
-      const int32_t texel = (static_cast<int32_t>(u) >> 16) + ((static_cast<int32_t>(v) >> 16) << 7);
-      dst[n] = tile[texel & (TILE_SIZE - 1)];
-      zb[n] = z;
-    }
-    u += du;
-    v += dv;
-    z += dz;
-  };
-  // Two pixels a turn, after the first when the count is odd.
-  int64_t n = first - last - 1;
-  if (n & 1) pixel(n++);
-  for (; n != 0; n += 2) {
-    pixel(n);
-    pixel(n + 1);
-  }
+  const span_job job{double_buffer, z_buffer, static_cast<int32_t>(y * SCREEN_W + first),
+                     static_cast<int32_t>(last + 1 - first), u, v, z, du, dv, dz, tile};
+  draw_span_pixels(job);
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "render/frame.h"
 #include "render/raster.h"
 #include "render/raster_math.h"
+#include "render/span.h"
 #include "render_fixture.h"
 
 namespace {
@@ -431,8 +432,15 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
   std::mt19937 rng(99);
   for (uint8_t& t : texels) t = static_cast<uint8_t>(1 + rng() % 191);
   using entry = void (*)(const raster_vertex&, const raster_vertex&, const raster_vertex&, const uint8_t*);
+  // Each entry with the CPU's span routine and with the scalar one.
+  struct restore_spans {
+    ~restore_spans() { use_scalar_spans(false); }
+  } restore;
+  for (const bool scalar : {false, true})
   for (const entry draw : {entry{draw_textured_triangle}, entry{draw_unrejected_triangle}}) {
     SCOPED_TRACE(draw == draw_textured_triangle ? "draw_textured_triangle" : "draw_unrejected_triangle");
+    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
+    use_scalar_spans(scalar);
     reference_frame ref;
     int index = 0, drawn_count = 0, stray_texels = 0;
     for (const auto& t : triangle_table()) {
