@@ -170,6 +170,10 @@ void walk_land(land_type& l, Sink& sink) {
   int32_t* const sx = l.screen_x;
   int32_t* const sy = l.screen_y;
   int32_t* const depth = l.depth;
+  // The maps in locals: the sink's calls could otherwise change them.
+  const uint8_t* const object_map = l.object;
+  const uint8_t* const texture_map = l.texture;
+  const uint8_t* const height_map = l.height;
 
   // Rows and columns off the map are skipped whole.
   const int32_t j_first = B < 0 ? -B : 0;
@@ -208,7 +212,7 @@ void walk_land(land_type& l, Sink& sink) {
   // The object of the quad closed by vertex i, when the quad passes the
   // depth tests (the caller has tested the vertex's own depth).
   const auto object_of = [&](int32_t k, int32_t V, const uint8_t* hrow) {
-    const uint8_t o = l.object[V * 256 + k];
+    const uint8_t o = object_map[V * 256 + k];
     if ((o & 0x7F) == NO_OBJECT) return;
     double yaw = 0.0;
     if (!align) {
@@ -228,7 +232,7 @@ void walk_land(land_type& l, Sink& sink) {
   // A skipped quad's object under the same tests as a drawn quad's.
   const auto objects_only = [&](int32_t from, int32_t to, int32_t V, const uint8_t* hrow) {
     if (!objects) return;
-    const uint8_t* const orow = l.object + V * 256 + A;
+    const uint8_t* const orow = object_map + V * 256 + A;
     for (int32_t c = from; c < to; ++c) {
       // Most cells are empty: eight at a time while they are.
       if (c + 8 <= to) {
@@ -252,7 +256,7 @@ void walk_land(land_type& l, Sink& sink) {
     if constexpr (skip_empty) std::swap(edges, edges_above);
     const int32_t V = B + j;
     const int64_t row = int64_t{j} * vs;
-    const uint8_t* const hrow = l.height + V * 256;
+    const uint8_t* const hrow = height_map + V * 256;
     // This row's quads and the next row's: a vertex is projected when one
     // of the quads it is a corner of is drawn.
     int32_t p_first = l_first, p_end = l_end;
@@ -313,7 +317,7 @@ void walk_land(land_type& l, Sink& sink) {
         if (depth[i1] > ONE) sink.line(sx[i], sy[i], sx[i1], sy[i1]);
         if (depth[i2] > ONE) sink.line(sx[i], sy[i], sx[i2], sy[i2]);
       } else {
-        const int tile = l.texture[(V - 1) * 256 + k - 1];
+        const int tile = texture_map[(V - 1) * 256 + k - 1];
         const raster_vertex a{sx[i], sy[i], d, 1, 1};
         const raster_vertex far{sx[i3], sy[i3], depth[i3], 126, 126};
         bool draw1 = depth[i1] > ONE, draw2 = depth[i2] > ONE;

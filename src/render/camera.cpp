@@ -9,9 +9,6 @@ camera_type standalone_camera;
 
 // x 65536, truncated toward zero.
 fixed to_fixed(double v) { return static_cast<fixed>(v * 65536.0); }
-
-// Sums of fixmul products wrap as 32-bit sums do.
-fixed wrap(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
 }  // namespace
 
 camera_type* active_camera = &standalone_camera;
@@ -31,13 +28,6 @@ rotation_type rotation_type::from_angles(float a, float b, float c) {
   rot.r[7] = to_fixed(sb * sc + cb * cc * sa);
   rot.r[8] = to_fixed(ca * cb);
   return rot;
-}
-
-void rotation_type::apply(fixed& x, fixed& y, fixed& z) const {
-  const fixed X = x, Y = y, Z = z;
-  x = wrap(int64_t{fixmul(X, r[0])} + fixmul(Y, r[1]) + fixmul(Z, r[2]));
-  y = wrap(int64_t{fixmul(X, r[3])} + fixmul(Y, r[4]) + fixmul(Z, r[5]));
-  z = wrap(int64_t{fixmul(X, r[6])} + fixmul(Y, r[7]) + fixmul(Z, r[8]));
 }
 
 void rotate_vector(fixed& x, fixed& y, fixed& z, float a, float b, float c) {

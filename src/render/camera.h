@@ -67,6 +67,14 @@ inline void screen_xy_of(fixed cx, fixed cy, fixed cz, int32_t& sx, int32_t& sy)
 // goes through these.
 inline fixed wrap_fixed(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
 
+// Inline: the tanks' parts turn every point through it.
+inline void rotation_type::apply(fixed& x, fixed& y, fixed& z) const {
+  const fixed X = x, Y = y, Z = z;
+  x = wrap_fixed(int64_t{fixmul(X, r[0])} + fixmul(Y, r[1]) + fixmul(Z, r[2]));
+  y = wrap_fixed(int64_t{fixmul(X, r[3])} + fixmul(Y, r[4]) + fixmul(Z, r[5]));
+  z = wrap_fixed(int64_t{fixmul(X, r[6])} + fixmul(Y, r[7]) + fixmul(Z, r[8]));
+}
+
 inline fixed camera_type::right_of(fixed dx, fixed dy, fixed dz) const {
   return wrap_fixed(int64_t{fixmul(dz, m[0])} + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9]);
 }

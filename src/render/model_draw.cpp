@@ -137,21 +137,28 @@ double placed_radius(int64_t widest, const placement_type& pl) {
   return (static_cast<double>(widest) + 1.0 + shift) * std::max(stretch, 1.0) / 65536.0;
 }
 
-// The length of each camera axis's row, height in cells. The same for
-// every model of a frame: kept while the matrix and yscale stay.
-const double* row_lengths(const camera_type& cam, int32_t k) {
-  static fixed m[9];
+// The camera's rows in cells and each row's length (height in cells): the
+// same for every model of a frame, kept while the matrix and yscale stay.
+struct cull_rows {
+  double mz[3], mx[3], my[3], shift[3], length[3];
+};
+const cull_rows& rows_of(const camera_type& cam, int32_t k) {
+  static fixed m[12];
   static int32_t m_k = 0;  // 0: nothing kept yet
-  static double length[3];
+  static cull_rows rows;
   if (k != m_k || std::memcmp(m, cam.m, sizeof m) != 0) {
     std::memcpy(m, cam.m, sizeof m);
     m_k = k;
     for (int a = 0; a < 3; ++a) {
       const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
-      length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
+      rows.mz[a] = mz;
+      rows.mx[a] = mx;
+      rows.my[a] = my;
+      rows.shift[a] = cam.m[a + 9] / 65536.0;
+      rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
     }
   }
-  return length;
+  return rows;
 }
 
 // True when no point of the model can show: every placed point lies nearer
@@ -169,12 +176,11 @@ bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
   const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
-  const double* const length = row_lengths(cam, k);
+  const cull_rows& rows = rows_of(cam, k);
   double centre[3], reach[3];
   for (int a = 0; a < 3; ++a) {
-    const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
-    centre[a] = dz * mz + dx * mx + dy * my - cam.m[a + 9] / 65536.0;
-    reach[a] = radius * length[a] * 1.01 + 0.25;
+    centre[a] = dz * rows.mz[a] + dx * rows.mx[a] + dy * rows.my[a] - rows.shift[a];
+    reach[a] = radius * rows.length[a] * 1.01 + 0.25;
     if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
   }
   const double cx = centre[0], cy = centre[1], cz = centre[2];
@@ -255,7 +261,13 @@ uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
           z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
         });
       case turn_type::FULL:
-        break;
+        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
+          fixed X = x + ox, Y = y / k + oy, Z = z + oz;
+          t.rot.apply(X, Y, Z);
+          x = X;
+          y = Y * k;
+          z = Z;
+        });
     }
   }
   return project_points(points, n, pl, [&](fixed& tx, fixed& ty, fixed& tz) {

@@ -7,11 +7,24 @@
 #include "shell/shell.h"
 
 namespace {
+// Sixteen pixels at a time through a mask: holes and paint alternate
+// too often for a branch per pixel.
 void blit(const uint8_t* picture, int w, int h, int row, int column) {
+  using bytes = uint8_t __attribute__((vector_size(16)));
+  const bytes hole = bytes{} + OVERLAY_TRANSPARENT;
   for (int r = 0; r < h; r++) {
     uint8_t* dest = double_buffer + (row + r) * SCREEN_W + column;
     const uint8_t* src = picture + r * w;
-    for (int c = 0; c < w; c++)
+    int c = 0;
+    for (; c + 16 <= w; c += 16) {
+      bytes s, d;
+      std::memcpy(&s, src + c, 16);
+      std::memcpy(&d, dest + c, 16);
+      const bytes keep = s == hole;  // all ones where the picture has a hole
+      d = (d & keep) | (s & ~keep);
+      std::memcpy(dest + c, &d, 16);
+    }
+    for (; c < w; c++)
       if (src[c] != OVERLAY_TRANSPARENT) dest[c] = src[c];
   }
 }

@@ -107,6 +107,28 @@ TEST_F(model_draw_test, yaw_alone_turns_in_the_ground_plane_as_the_full_rotation
   }
 }
 
+// Pitch or roll turns the point and its offset through the full rotation,
+// the height in cells on the way, to the unit: points off the cell grid,
+// with and without an offset, the same as the rotation of the vector.
+TEST_F(model_draw_test, full_rotation_places_to_the_unit) {
+  object_type odd;
+  load_text(&odd, "Poly \"o\" 0,0, 0,\n3, 0.37,7.3,-1.9, -2.61,-13.9,0.55, 1.234,0.001,2.2,\n0,\n");
+  struct turn_case {
+    float pitch, yaw, roll;
+    fixed ox, oy, oz;
+  } cases[] = {{0.3f, 0.5f, 0.7f, 0, 0, 0}, {-1.2f, 0, 0, 12345, -54321, 777}, {0, 2.5f, -0.4f, -ONE / 3, ONE, 3 * ONE}};
+  for (const turn_case& c : cases) {
+    draw_object(&odd, 0, 0, 0, c.pitch, c.yaw, c.roll, 1, 1, 1, c.ox, c.oy, c.oz);
+    for (int i = 0; i < 3; ++i) {
+      fixed x = odd.points[i].x + c.ox, y = odd.points[i].y / 5 + c.oy, z = odd.points[i].z + c.oz;
+      rotate_vector(x, y, z, c.pitch, c.yaw, c.roll);
+      EXPECT_EQ(odd.points[i].tx, x) << c.pitch << " " << i;
+      EXPECT_EQ(odd.points[i].ty, y * 5) << c.pitch << " " << i;
+      EXPECT_EQ(odd.points[i].tz - 100 * ONE, z) << c.pitch << " " << i;
+    }
+  }
+}
+
 TEST_F(model_draw_test, offset_y_of_one_cell_lifts_by_yscale_height_steps) {
   for (float yaw : {0.0f, 1.1f}) {
     draw(0, yaw, 0);
@@ -379,27 +401,28 @@ TEST_F(model_draw_test, a_culled_model_has_no_visible_flag_after_any_earlier_dra
   EXPECT_EQ(model.triangles[0].visible, 1);
 }
 
-// The cull keeps the lengths of the camera's rows while the matrix and
-// yscale stay: after a draw with other rows (much shorter, or at yscale 1),
+// The cull keeps the camera's rows while the matrix and yscale stay: after
+// a draw with other rows (much shorter, shifted far back, or at yscale 1),
 // a quad reaching into the screen past the left or the top edge still shows.
 TEST_F(model_draw_test, the_cull_follows_the_camera_and_yscale) {
   object_type quad;
   load_text(&quad, "Poly \"q\" 0,0, 0,\n4, -2,-30,0, 2,-30,0, 2,30,0, -2,30,0,\n"
                    "2, 0,1,1, 1,126,1, 2,126,126, 4, 1,126,1, 2,126,126, 3,1,126, 4,\n");
-  camera_type tiny = cam;
+  camera_type tiny = cam, back = cam;
   tiny.m[3] = tiny.m[7] = tiny.m[2] = 1;
-  for (int change : {0, 1}) {
+  back.m[11] = 50 * ONE;
+  for (int change : {0, 1, 2}) {
     active_camera = &tiny;
     draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-    if (change == 1) {
-      active_camera = &cam;
-      yscale = 1;
+    if (change > 0) {
+      active_camera = change == 1 ? &cam : &back;
+      yscale = change == 1 ? 1 : 5;
       draw_object(&quad, 0, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
     }
     active_camera = &cam;
     yscale = 5;
     clear();
-    if (change == 0) draw_object(&quad, -6 * ONE, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+    if (change != 1) draw_object(&quad, -6 * ONE, 0, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
     if (change == 1) draw_object(&quad, 0, 30 * ONE, -90 * ONE, 0, 0, 0, 1, 1, 1, 0, 0, 0);
     EXPECT_FALSE(drawn().empty()) << change;
   }

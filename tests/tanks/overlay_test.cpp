@@ -49,6 +49,42 @@ TEST_F(overlay_test, barrel_sits_at_the_bottom_with_its_holes) {
   EXPECT_EQ(at(160, 147), SKY);
 }
 
+// Every opaque pixel of either picture lands on its place and every hole
+// leaves the frame as it was: random pictures, half of them holes, over a
+// random frame.
+TEST_F(overlay_test, pictures_cover_the_frame_but_at_their_holes) {
+  uint32_t seed = 7;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  for (int i = 0; i < PRE_HUD_W * PRE_HUD_H; i++) pre_hud[i] = next() & 1 ? OVERLAY_TRANSPARENT : next();
+  for (int i = 0; i < POD_SIGHT_W * POD_SIGHT_H; i++) pod_sight[i] = next() & 1 ? OVERLAY_TRANSPARENT : next();
+  std::vector<uint8_t> before(SCREEN_BYTES);
+  for (uint8_t& b : before) b = next();
+  const auto place = [&](std::vector<uint8_t>& frame, const uint8_t* picture, int w, int h, int row, int column) {
+    for (int r = 0; r < h; r++)
+      for (int c = 0; c < w; c++)
+        if (picture[r * w + c] != OVERLAY_TRANSPARENT) frame[(row + r) * SCREEN_W + column + c] = picture[r * w + c];
+  };
+  std::memcpy(double_buffer, before.data(), SCREEN_BYTES);
+  hud_barrel_request = 1;
+  draw_barrel_overlay();
+  std::vector<uint8_t> want = before;
+  place(want, pre_hud, PRE_HUD_W, PRE_HUD_H, BARREL_ROW, BARREL_COLUMN);
+  EXPECT_TRUE(std::memcmp(double_buffer, want.data(), SCREEN_BYTES) == 0) << "barrel";
+
+  std::memcpy(double_buffer, before.data(), SCREEN_BYTES);
+  pod_sight_request = 1;
+  step_pod_sight();
+  ASSERT_EQ(pod_sight_y, 5);
+  want = before;
+  place(want, pod_sight, POD_SIGHT_W, POD_SIGHT_H, 5, POD_SIGHT_COLUMN);
+  for (int r = 0; r < POD_SIGHT_H; r++) {
+    const uint8_t edge = pod_sight[r * POD_SIGHT_W + POD_SIGHT_W - 1];
+    if (edge != OVERLAY_TRANSPARENT) std::memset(want.data() + (5 + r) * SCREEN_W + POD_SIGHT_COLUMN + POD_SIGHT_W, edge,
+                                                SCREEN_W - POD_SIGHT_COLUMN - POD_SIGHT_W);
+  }
+  EXPECT_TRUE(std::memcmp(double_buffer, want.data(), SCREEN_BYTES) == 0) << "pod sight";
+}
+
 TEST_F(overlay_test, pod_sight_slides_down_and_back_in_steps_of_five) {
   std::vector<int> down, up;
   for (int i = 0; i < 13; i++) {
