@@ -83,8 +83,9 @@ struct placement_type {
   turn_type main;             // one rotation
 };
 
-placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy, float sz, fixed ox, fixed oy,
-                              fixed oz) {
+// Inline: the constant scales of the walk's objects fold away.
+__attribute__((always_inline)) inline placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy,
+                                                                  float sz, fixed ox, fixed oy, fixed oz) {
   placement_type pl;
   if (y == -1) y = corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
   pl.x = x;
@@ -126,7 +127,7 @@ int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
 // A bound on where the placed points can be: every one lies within this
 // many cells of the placement's origin (rotations keep lengths, the scale
 // stretches them at most by its largest factor).
-double placed_radius(int64_t widest, const placement_type& pl) {
+__attribute__((always_inline)) inline double placed_radius(int64_t widest, const placement_type& pl) {
   const double shift = std::abs(static_cast<double>(pl.offset_x)) + std::abs(static_cast<double>(pl.offset_y)) +
                        std::abs(static_cast<double>(pl.offset_z)) + std::abs(static_cast<double>(pl.post_x)) +
                        std::abs(static_cast<double>(pl.post_y)) + std::abs(static_cast<double>(pl.post_z));
@@ -168,7 +169,9 @@ const cull_rows& rows_of(const camera_type& cam, int32_t k) {
 // radius times the length of the axis's row; a margin covers the
 // fixed-point rounding of each point. Placements far enough out for the
 // sums to wrap are never culled.
-bool surely_off_screen(int64_t widest, const placement_type& pl) {
+// Inline, as is placed_radius: for the walk's objects (no offset, no
+// scale) most of the bound folds away.
+__attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const camera_type& cam = *active_camera;
   const int32_t k = yscale;
   const double radius = placed_radius(widest, pl);
