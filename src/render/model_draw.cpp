@@ -399,20 +399,20 @@ void draw_lines(wire_object_type* model, bool off_screen) {
 
 void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
                  float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
-                 fixed offset_z) {
+                 fixed offset_z, int64_t reach) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  draw_placed(model, pl, -1, [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); });
+  draw_placed(model, pl, reach, [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); });
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
                     float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
                     fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
-                    fixed post_y, fixed post_z) {
+                    fixed post_y, fixed post_z, int64_t reach) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  draw_placed(model, pl, -1, [&](placement_type& p) {
+  draw_placed(model, pl, reach, [&](placement_type& p) {
     make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
   });
 }
