@@ -48,6 +48,15 @@ int64_t inverse_rows(int64_t n) {
   return n <= 65536 ? 65536 / n : 0;
 }
 
+// Pixels first..last of row y (first < last), stepping from u, v, z.
+__attribute__((always_inline)) inline void draw_pixels(int64_t y, int64_t first, int64_t last, uint32_t u, uint32_t v,
+                                                       uint32_t z, uint32_t du, uint32_t dv, uint32_t dz,
+                                                       const uint8_t* tile) {
+  const span_job job{double_buffer, z_buffer, static_cast<int32_t>(y * SCREEN_W + first),
+                     static_cast<int32_t>(last + 1 - first), u, v, z, du, dv, dz, tile};
+  draw_span_pixels(job);
+}
+
 // One row from floor(left x) to floor(right x). The clamp to the screen is
 // applied to every span, not only to triangles with a corner off screen: on
 // screen it never fires, and a far corner's edge that overshoots can then
@@ -87,9 +96,7 @@ __attribute__((always_inline)) inline void draw_span(int64_t y, const edge_value
     z += dz * skip;
   }
 
-  const span_job job{double_buffer, z_buffer, static_cast<int32_t>(y * SCREEN_W + first),
-                     static_cast<int32_t>(last + 1 - first), u, v, z, du, dv, dz, tile};
-  draw_span_pixels(job);
+  draw_pixels(y, first, last, u, v, z, du, dv, dz, tile);
 }
 }  // namespace
 
@@ -176,6 +183,174 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+// Triangles wholly on screen: every corner's column on screen, the rows
+// within it, texel coordinates below 2^13 and depths below 2^29. An edge's
+// column then stays between its corners' (a mix of them with weights >= 0,
+// as the two parts' row counts multiply to at most 65536; also where the
+// truncated slopes hand the edges each other's slopes below the middle
+// row), so no span needs clamping. Texel and depth values stray less than
+// their corners' spread beyond it, so everything fits 32 bits and the
+// values across a span fit the shared reciprocal.
+__attribute__((always_inline)) inline bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
+  const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
+  const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
+  return p0.sy >= 0 && p2.sy <= SCREEN_H && static_cast<uint32_t>(p0.sx) < SCREEN_W &&
+         static_cast<uint32_t>(p1.sx) < SCREEN_W && static_cast<uint32_t>(p2.sx) < SCREEN_W && uv < (1u << 13) &&
+         z < (1u << 29);
+}
+
+// Two 32-bit values a and b as one 64-bit a + b * 2^32, stepped with one
+// add: exact while a stays within 0 .. 2^32 - 1. Signed values in the low
+// place carry an offset of 2^31.
+constexpr int64_t HIGH = int64_t{1} << 32;
+constexpr int64_t LIFT = int64_t{1} << 31;
+
+int64_t texel_pair(const raster_vertex& p) { return p.u + p.v * HIGH; }
+
+int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+  return static_cast<int32_t>((int64_t{to.z} - from.z) * inv >> 16);
+}
+
+// The span of an on-screen triangle from xl to xr (xl < xr), from the left
+// edge's values u, v, z, with the right edge's less them in du, dv, dz. The
+// steps are the truncated quotients of those by xr - xl, as draw_span's.
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int32_t u, int32_t v,
+                                                               int32_t z, int32_t du, int32_t dv, int32_t dz,
+                                                               const uint8_t* tile) {
+  const double reciprocal = reciprocal_table[xr - xl];
+  const auto step = [reciprocal](int32_t n) { return static_cast<uint32_t>(static_cast<int32_t>(n * reciprocal)); };
+  draw_pixels(y, xl, xr, static_cast<uint32_t>(u), static_cast<uint32_t>(v), static_cast<uint32_t>(z), step(du),
+              step(dv), step(dz), tile);
+}
+
+// The same from pairs: uv holds the left edge's texel values, d the right
+// edge's less them, z the left edge's depth and the right's less it.
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
+                                                               int64_t z, const uint8_t* tile) {
+  const auto low = [](int64_t pair) { return static_cast<int32_t>(static_cast<uint32_t>(pair) - static_cast<uint32_t>(LIFT)); };
+  const auto high = [](int64_t pair) { return static_cast<int32_t>(pair >> 32); };
+  draw_on_screen_span(y, xl, xr, low(uv), high(uv), low(z), low(d), high(d), high(z), tile);
+}
+
+// Two rows, sorted as for fill_triangle. On screen the edges at the lower
+// row are one slope step from the top, so the spans are drawn straight from
+// the corners; the values are those the walk of fill_triangle reaches.
+__attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
+                                             const uint8_t* tile) {
+  if (!fits_on_screen(p0, p1, p2)) {
+    fill_triangle(p0, p1, p2, tile);
+    return;
+  }
+  struct edge_point {
+    int32_t x, u, v, z;
+  };
+  const auto step = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+    return edge_point{(from.sx << 16) + (to.sx - from.sx) * inv, (from.u << 16) + (to.u - from.u) * inv,
+                      (from.v << 16) + (to.v - from.v) * inv, from.z + depth_slope(from, to, inv)};
+  };
+  edge_point l, r;
+  if (p0.sy == p1.sy) {
+    if (p0.sx == p1.sx) return;  // both edges in one column all the way
+    draw_on_screen_span(p0.sy, p0.sx, p1.sx, p0.u << 16, p0.v << 16, p0.z, (p1.u - p0.u) * 65536,
+                        (p1.v - p0.v) * 65536, p1.z - p0.z, tile);
+    l = step(p0, p2, 32768);
+    r = step(p1, p2, 32768);
+  } else {
+    // The top row is one point.
+    l = step(p0, p1, p1.sy - p0.sy == 1 ? 65536 : 32768);
+    r = step(p0, p2, 32768);
+    if (l.x > r.x) std::swap(l, r);
+  }
+  const int32_t xl = l.x >> 16, xr = r.x >> 16;
+  if (xl < xr) draw_on_screen_span(p0.sy + 1, xl, xr, l.u, l.v, l.z, r.u - l.u, r.v - l.v, r.z - l.z, tile);
+}
+
+// Sorted as for fill_triangle, two rows or more; on screen here, others
+// there.
+__attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const raster_vertex& p1,
+                                              const raster_vertex& p2, const uint8_t* tile) {
+  if (!fits_on_screen(p0, p1, p2)) {
+    fill_triangle(p0, p1, p2, tile);
+    return;
+  }
+  const int32_t inv02 = inverse_row_table[p2.sy - p0.sy];
+  const int64_t uv0 = texel_pair(p0);
+  const int32_t long_x = (p2.sx - p0.sx) * inv02;
+  const int64_t long_uv = (texel_pair(p2) - uv0) * inv02;
+  const int32_t long_z = depth_slope(p0, p2, inv02);
+  // Edge columns (left, right), the left edge's texel values, the right
+  // edge's less the left's, and the depths (left, right less left); each
+  // with its slope.
+  int64_t x, uv = (uv0 << 16) + LIFT, d, z;
+  int64_t sx, suv, sd, sz;
+  int32_t y = p0.sy, y_mid;
+  const int32_t y_last = p2.sy - 1;
+  if (p0.sy == p1.sy) {
+    if (p0.sx == p1.sx) return;  // both edges in one column all the way
+    const int64_t uv1 = texel_pair(p1);
+    x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
+    d = (uv1 - uv0) * 65536 + LIFT;
+    z = p0.z + LIFT + (int64_t{p1.z} - p0.z) * HIGH;
+    sx = long_x + (p2.sx - p1.sx) * inv02 * HIGH;
+    suv = long_uv;
+    sd = (uv0 - uv1) * inv02;
+    sz = long_z + (depth_slope(p1, p2, inv02) - int64_t{long_z}) * HIGH;
+    draw_on_screen_span(y, p0.sx, p1.sx, uv, d, z, tile);
+    y_mid = y_last;
+  } else {
+    const int32_t inv01 = inverse_row_table[p1.sy - p0.sy];
+    const int32_t short_x = (p1.sx - p0.sx) * inv01;
+    const int64_t short_uv = (texel_pair(p1) - uv0) * inv01;
+    const int32_t short_z = depth_slope(p0, p1, inv01);
+    x = (p0.sx << 16) * (HIGH + 1);
+    d = LIFT;
+    z = p0.z + LIFT;
+    const bool short_right = short_x > long_x;
+    if (short_right) {
+      sx = long_x + short_x * HIGH;
+      suv = long_uv;
+      sd = short_uv - long_uv;
+      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
+    } else {
+      sx = short_x + long_x * HIGH;
+      suv = short_uv;
+      sd = long_uv - short_uv;
+      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
+    }
+    y_mid = p1.sy < p2.sy ? p1.sy : y_last;
+  }
+  // The top row of a pointed top is one point and draws nothing.
+  for (;;) {
+    while (y < y_mid) {
+      ++y;
+      x += sx;
+      uv += suv;
+      d += sd;
+      z += sz;
+      const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(x) >> 16), xr = static_cast<int32_t>(x >> 48);
+      if (xl < xr) draw_on_screen_span(y, xl, xr, uv, d, z, tile);
+    }
+    if (y == y_last) return;
+    // The lower short edge: on the left where its slope is the greater.
+    const int32_t inv12 = inverse_row_table[p2.sy - p1.sy];
+    const int32_t short_x = (p2.sx - p1.sx) * inv12;
+    const int64_t short_uv = (texel_pair(p2) - texel_pair(p1)) * inv12;
+    const int32_t short_z = depth_slope(p1, p2, inv12);
+    if (short_x < long_x) {
+      sx = long_x + short_x * HIGH;
+      suv = long_uv;
+      sd = short_uv - long_uv;
+      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
+    } else {
+      sx = short_x + long_x * HIGH;
+      suv = short_uv;
+      sd = long_uv - short_uv;
+      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
+    }
+    y_mid = y_last;
+  }
+}
+
 int32_t min3(int32_t a, int32_t b, int32_t c) {
   const int32_t m = b < a ? b : a;
   return c < m ? c : m;
@@ -188,6 +363,12 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
 __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
+  // On screen, with differences that fit 32 bits once shifted: no clamps.
+  if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
+    draw_on_screen_span(l.sy, l.sx, r.sx, l.u << 16, l.v << 16, l.z, (r.u - l.u) * 65536, (r.v - l.v) * 65536,
+                        r.z - l.z, tile);
+    return;
+  }
   draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
 }
 
@@ -207,12 +388,15 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
-  if (q2->sy - q0->sy == 1) {
-    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx) return;
+  if (q2->sy - q0->sy <= 1) {
+    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
     fill_one_row(*q0, *q1, tile);
     return;
   }
-  fill_triangle(*q0, *q1, *q2, tile);
+  if (q2->sy - q0->sy == 2)
+    fill_two_rows(*q0, *q1, *q2, tile);
+  else
+    fill_on_screen(*q0, *q1, *q2, tile);
 }
 }  // namespace
 

@@ -417,6 +417,70 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     }
     table.push_back(t);
   }
+  // Wholly on screen at the limits of the 32-bit path's conditions: corners
+  // in the first and last columns and rows (the bottom one a row or two
+  // past the last), texel coordinates about 2^13, far beyond it or below
+  // 0, depths about 2^29; beyond each limit triangles take the 64-bit path.
+  for (int i = 0; i < 1500; ++i) {
+    const int32_t cx = range(0, 319), cy = range(0, 199);
+    std::array<raster_vertex, 3> t{};
+    for (auto& v : t) {
+      v = corner_near(cx, cy, 12);
+      switch (range(0, 5)) {
+        case 0: v.sx = range(0, 1) ? range(0, 1) : range(318, 319); break;
+        case 1: v.sy = range(0, 1) ? range(0, 1) : range(198, 201); break;
+        case 2: v.sx = range(-1, 0); v.sy = range(199, 200); break;
+      }
+      v.sx = std::clamp(v.sx, -1, 320);
+      v.sy = std::clamp(v.sy, -1, 201);
+    }
+    const int limit = i % 5;
+    for (auto& v : t) {
+      if (limit == 1) v.u = range(8191 - 60, 8192 + 2), v.v = range(8191 - 60, 8192 + 2);
+      if (limit == 2) v.u = range(-2, 60), v.v = range(-2, 60);
+      if (limit == 3) v.z = static_cast<fixed>(static_cast<uint32_t>((1 << 29) + range(-20000, 200)));
+      if (limit == 4) v.u = range(0, 70000), v.v = range(0, 70000);
+    }
+    table.push_back(t);
+  }
+  // One row tall at the limits of the short span's conditions: the top
+  // corners in the first and last columns or one beyond, texel coordinates
+  // about 2^15 or far apart, depths about 2^31 or far apart.
+  for (int i = 0; i < 1000; ++i) {
+    const int32_t y = range(0, 199), xl = range(0, 1) ? range(-1, 0) : range(0, 300);
+    const int32_t xr = range(0, 1) ? range(319, 320) : range(xl + 1, 320);
+    std::array<raster_vertex, 3> t = {corner_near(xl, y, 0), corner_near(xr, y, 0), corner_near(range(-20, 340), y + 1, 0)};
+    for (auto& v : t) {
+      if (i % 5 == 1) v.u = range(32767 - 100, 32768 + 2), v.v = range(32767 - 100, 32768 + 2);
+      if (i % 5 == 2) v.z = static_cast<fixed>(static_cast<uint32_t>(0x80000000LL + range(-3000, 3000)));
+      if (i % 5 == 3) v.u = range(0, 70000), v.v = range(0, 70000);
+      if (i % 5 == 4) v.z = static_cast<fixed>(static_cast<uint32_t>(range(0, 0xFFFFFFFFLL)));
+    }
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
+  // Nearly flat on screen: the middle corner a pixel off the line between
+  // the others. The truncated slopes can then put the lower short edge on
+  // the other side of the long one than the upper short edge.
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t x0 = range(0, 319), y0 = range(0, 190), rows = range(3, 60);
+    const int32_t x2 = std::clamp(x0 + range(-80, 80), 0, 319), y2 = std::min(y0 + rows, 200);
+    const int32_t y1 = range(y0 + 1, y2 - 1);
+    const int32_t x1 = std::clamp(x0 + (x2 - x0) * (y1 - y0) / (y2 - y0) + range(-1, 1), 0, 319);
+    std::array<raster_vertex, 3> t = {corner_near(x0, y0, 0), corner_near(x1, y1, 0), corner_near(x2, y2, 0)};
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
+  // Slopes that truncate to ties: below the middle row the left edge goes
+  // on with the lower short edge's slope (equal to the long one's), so the
+  // edges swap their texel and depth slopes, and the left one's u falls
+  // below 0. Mirrored, and with the corners given in other orders.
+  for (const int32_t side : {1, -1}) {
+    const raster_vertex tie[3] = {vtx(160 - 70 * side, 10, 5 * ONE, 0, 5), vtx(160 + 23 * side, 87, 9 * ONE, 100, 5),
+                                  vtx(160 + 70 * side, 126, 2 * ONE, 0, 5)};
+    table.push_back({tie[0], tie[1], tie[2]});
+    table.push_back({tie[2], tie[0], tie[1]});
+  }
   // Hand-picked: the cases above in their plain form.
   table.push_back({vtx(10, 10, ONE, 1, 1), vtx(20, 10, ONE, 126, 1), vtx(10, 20, ONE, 1, 126)});
   table.push_back({vtx(-50, -30, 3 * ONE, 0, 0), vtx(400, 20, 4 * ONE, 127, 60), vtx(100, 230, 2 * ONE, 64, 127)});
