@@ -36,8 +36,7 @@ void span_pixels_scalar(const span_job& s) {
 }
 
 namespace {
-// Eight lanes read from LANE_MASKS + 16 - n: the first n set; from
-// LANE_MASKS + n: all but the first 8 - n.
+// Eight lanes read from LANE_MASKS + 16 - n: the first n set.
 alignas(64) constexpr int32_t LANE_MASKS[24] = {0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1,
                                                -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,  0,  0};
 
@@ -84,6 +83,11 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
 }  // namespace
 
 __attribute__((target("avx2"))) void span_pixels_avx2(const span_job& s) {
+  // Windows reaching past the buffers' end: the last row's end only.
+  if (s.first + ((s.count + 7) & ~7) > SCREEN_BYTES) {
+    span_pixels_scalar(s);
+    return;
+  }
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i du = _mm256_set1_epi32(static_cast<int32_t>(s.du));
   const __m256i dv = _mm256_set1_epi32(static_cast<int32_t>(s.dv));
@@ -93,32 +97,18 @@ __attribute__((target("avx2"))) void span_pixels_avx2(const span_job& s) {
   __m256i z8 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.z ^ 0x80000000u)), _mm256_mullo_epi32(k, dz));
   uint8_t* d = s.pixels + s.first;
   uint32_t* zp = s.depths + s.first;
-  int32_t left = s.count;
-  if (left >= 8) {
-    const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
-    const __m256i all = _mm256_set1_epi32(-1);
-    do {
-      window(d, zp, u8, v8, z8, all, s.tile);
-      u8 = _mm256_add_epi32(u8, du8);
-      v8 = _mm256_add_epi32(v8, dv8);
-      z8 = _mm256_add_epi32(z8, dz8);
-      d += 8;
-      zp += 8;
-      left -= 8;
-    } while (left >= 8);
-    if (left == 0) return;
-  }
-  // The last 0 < left < 8 pixels: a window from them on, the first `left`
-  // lanes in the span; or at the buffers' end, one ending with them.
-  if (d + 8 <= s.pixels + SCREEN_BYTES) {
-    window(d, zp, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + 16 - left)), s.tile);
-  } else {
-    const int32_t back = 8 - left;
-    u8 = _mm256_sub_epi32(u8, _mm256_set1_epi32(static_cast<int32_t>(s.du * back)));
-    v8 = _mm256_sub_epi32(v8, _mm256_set1_epi32(static_cast<int32_t>(s.dv * back)));
-    z8 = _mm256_sub_epi32(z8, _mm256_set1_epi32(static_cast<int32_t>(s.dz * back)));
-    window(d - back, zp - back, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + left)),
-           s.tile);
+  const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
+  // The last window takes the first `left` lanes and writes the rest back.
+  for (int32_t left = s.count;;) {
+    const int32_t lanes = left < 8 ? left : 8;
+    window(d, zp, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + 16 - lanes)), s.tile);
+    left -= 8;
+    if (left <= 0) return;
+    u8 = _mm256_add_epi32(u8, du8);
+    v8 = _mm256_add_epi32(v8, dv8);
+    z8 = _mm256_add_epi32(z8, dz8);
+    d += 8;
+    zp += 8;
   }
 }
 
