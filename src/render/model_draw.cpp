@@ -233,8 +233,14 @@ __attribute__((always_inline)) inline uint8_t project_points(point_type* points,
     p.tx = cam.right_of(dx, dy, dz);
     p.ty = cam.up_of(dx, dy, dz);
     p.tz = depth;
-    screen_xy_of(p.tx, p.ty, depth, p.sx, p.sy);
     p.visible = 1;
+  }
+  // The divisions in a loop of their own, so that those of neighbouring
+  // points overlap instead of each waiting at the end of its point's chain.
+  for (int32_t i = 0; i < n; ++i) {
+    point_type& p = points[i];
+    if (!p.visible) continue;
+    screen_xy_of(p.tx, p.ty, p.tz, p.sx, p.sy);
     p.edges = outside_edges(p.sx, p.sy);
     beyond &= p.edges;
   }
