@@ -67,7 +67,7 @@ void BM_span(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (span_job& s : b.jobs) {
       s.z = z;
-      routine(s);
+      run_span(routine, s);
     }
     benchmark::ClobberMemory();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

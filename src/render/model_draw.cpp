@@ -83,8 +83,9 @@ struct placement_type {
   turn_type main;             // one rotation
 };
 
-placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy, float sz, fixed ox, fixed oy,
-                              fixed oz) {
+// Inline: the constant scales of the walk's objects fold away.
+__attribute__((always_inline)) inline placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy,
+                                                                  float sz, fixed ox, fixed oy, fixed oz) {
   placement_type pl;
   if (y == -1) y = corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
   pl.x = x;
@@ -126,7 +127,7 @@ int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
 // A bound on where the placed points can be: every one lies within this
 // many cells of the placement's origin (rotations keep lengths, the scale
 // stretches them at most by its largest factor).
-double placed_radius(int64_t widest, const placement_type& pl) {
+__attribute__((always_inline)) inline double placed_radius(int64_t widest, const placement_type& pl) {
   const double shift = std::abs(static_cast<double>(pl.offset_x)) + std::abs(static_cast<double>(pl.offset_y)) +
                        std::abs(static_cast<double>(pl.offset_z)) + std::abs(static_cast<double>(pl.post_x)) +
                        std::abs(static_cast<double>(pl.post_y)) + std::abs(static_cast<double>(pl.post_z));
@@ -168,7 +169,9 @@ const cull_rows& rows_of(const camera_type& cam, int32_t k) {
 // radius times the length of the axis's row; a margin covers the
 // fixed-point rounding of each point. Placements far enough out for the
 // sums to wrap are never culled.
-bool surely_off_screen(int64_t widest, const placement_type& pl) {
+// Inline, as is placed_radius: for the walk's objects (no offset, no
+// scale) most of the bound folds away.
+__attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const camera_type& cam = *active_camera;
   const int32_t k = yscale;
   const double radius = placed_radius(widest, pl);
@@ -230,8 +233,14 @@ __attribute__((always_inline)) inline uint8_t project_points(point_type* points,
     p.tx = cam.right_of(dx, dy, dz);
     p.ty = cam.up_of(dx, dy, dz);
     p.tz = depth;
-    screen_xy_of(p.tx, p.ty, depth, p.sx, p.sy);
     p.visible = 1;
+  }
+  // The divisions in a loop of their own, so that those of neighbouring
+  // points overlap instead of each waiting at the end of its point's chain.
+  for (int32_t i = 0; i < n; ++i) {
+    point_type& p = points[i];
+    if (!p.visible) continue;
+    screen_xy_of(p.tx, p.ty, p.tz, p.sx, p.sy);
     p.edges = outside_edges(p.sx, p.sy);
     beyond &= p.edges;
   }
@@ -396,20 +405,20 @@ void draw_lines(wire_object_type* model, bool off_screen) {
 
 void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
                  float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
-                 fixed offset_z) {
+                 fixed offset_z, int64_t reach) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
-  draw_placed(model, pl, -1, [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); });
+  draw_placed(model, pl, reach, [&](placement_type& p) { p.main = turn_of(pitch, yaw, roll); });
 }
 
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
                     float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
                     fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
-                    fixed post_y, fixed post_z) {
+                    fixed post_y, fixed post_z, int64_t reach) {
   placement_type pl = make_placement(x, y, z, scale_x, scale_y, scale_z, offset_x, offset_y, offset_z);
   pl.post_x = post_x;
   pl.post_y = post_y;
   pl.post_z = post_z;
-  draw_placed(model, pl, -1, [&](placement_type& p) {
+  draw_placed(model, pl, reach, [&](placement_type& p) {
     make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
   });
 }

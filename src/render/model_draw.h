@@ -18,17 +18,17 @@ extern uint8_t (*corner_height_byte)(int32_t column, int32_t row);
 // x, z in cells; y in height steps (or -1); angles in radians about the
 // model's x (pitch), vertical (yaw) and z (roll) axes; scale along the world
 // axes after rotation; offsets in cells, added to every point before the
-// rotation.
+// rotation. `reach`: the model's model_reach when the caller knows it.
 void draw_object(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
                  float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
-                 fixed offset_z);
+                 fixed offset_z, int64_t reach = -1);
 
 // With a first rotation about the model's own origin, and an offset added
 // after the main rotation.
 void draw_object_ex(object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw, float roll,
                     float scale_x, float scale_y, float scale_z, fixed offset_x, fixed offset_y,
                     fixed offset_z, float first_pitch, float first_yaw, float first_roll, fixed post_x,
-                    fixed post_y, fixed post_z);
+                    fixed post_y, fixed post_z, int64_t reach = -1);
 
 void draw_wire_object(wire_object_type* model, fixed x, fixed y, fixed z, float pitch, float yaw,
                       float roll, float scale_x, float scale_y, float scale_z, fixed offset_x,

@@ -52,9 +52,11 @@ int64_t inverse_rows(int64_t n) {
 __attribute__((always_inline)) inline void draw_pixels(int64_t y, int64_t first, int64_t last, uint32_t u, uint32_t v,
                                                        uint32_t z, uint32_t du, uint32_t dv, uint32_t dz,
                                                        const uint8_t* tile) {
-  const span_job job{double_buffer, z_buffer, static_cast<int32_t>(y * SCREEN_W + first),
-                     static_cast<int32_t>(last + 1 - first), u, v, z, du, dv, dz, tile};
-  draw_span_pixels(job);
+  const int64_t at = y * SCREEN_W + first;
+  draw_span_pixels(double_buffer + at, z_buffer + at, tile, static_cast<int32_t>(last + 1 - first),
+                   static_cast<int32_t>(SCREEN_BYTES - at),
+                   _mm_setr_epi32(static_cast<int32_t>(u), static_cast<int32_t>(v), static_cast<int32_t>(z), 0),
+                   _mm_setr_epi32(static_cast<int32_t>(du), static_cast<int32_t>(dv), static_cast<int32_t>(dz), 0));
 }
 
 // One row from floor(left x) to floor(right x). The clamp to the screen is

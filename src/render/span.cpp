@@ -5,15 +5,20 @@
 #include "platform/platform.h"
 #include "render/frame.h"
 
-void span_pixels_scalar(const span_job& s) {
-  uint32_t u = s.u, v = s.v, z = s.z;
-  const uint32_t du = s.du, dv = s.dv, dz = s.dz;
-  const uint8_t* const tile = s.tile;
+namespace {
+uint32_t lane(__m128i x, int i) {
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(i == 0 ? x : i == 1 ? _mm_srli_si128(x, 4) : _mm_srli_si128(x, 8)));
+}
+}  // namespace
+
+void span_pixels_scalar(uint8_t* first, uint32_t* first_z, const uint8_t* tile, int32_t count, int32_t,
+                        __m128i start, __m128i step) {
+  uint32_t u = lane(start, 0), v = lane(start, 1), z = lane(start, 2);
+  const uint32_t du = lane(step, 0), dv = lane(step, 1), dz = lane(step, 2);
   // Counted up to zero from the end of the span: fewer registers live in
   // the loop, which keeps everything out of memory in the long triangles.
-  const int64_t end = static_cast<int64_t>(s.first) + s.count;
-  uint8_t* const dst = s.pixels + end;
-  uint32_t* const zb = s.depths + end;
+  uint8_t* const dst = first + count;
+  uint32_t* const zb = first_z + count;
   // Rounding can carry u or v a little past 0..127 on slivers; the mask
   // gives the same offset as without it unless it would leave the tile.
   const auto pixel = [&](int64_t n) {
@@ -27,7 +32,7 @@ void span_pixels_scalar(const span_job& s) {
     z += dz;
   };
   // Two pixels a turn, after the first when the count is odd.
-  int64_t n = -static_cast<int64_t>(s.count);
+  int64_t n = -static_cast<int64_t>(count);
   if (n & 1) pixel(n++);
   for (; n != 0; n += 2) {
     pixel(n);
@@ -36,8 +41,7 @@ void span_pixels_scalar(const span_job& s) {
 }
 
 namespace {
-// Eight lanes read from LANE_MASKS + 16 - n: the first n set; from
-// LANE_MASKS + n: all but the first 8 - n.
+// Eight lanes read from LANE_MASKS + 16 - n: the first n set.
 alignas(64) constexpr int32_t LANE_MASKS[24] = {0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1,
                                                -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,  0,  0};
 
@@ -83,42 +87,34 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
 }
 }  // namespace
 
-__attribute__((target("avx2"))) void span_pixels_avx2(const span_job& s) {
-  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i du = _mm256_set1_epi32(static_cast<int32_t>(s.du));
-  const __m256i dv = _mm256_set1_epi32(static_cast<int32_t>(s.dv));
-  const __m256i dz = _mm256_set1_epi32(static_cast<int32_t>(s.dz));
-  __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.u)), _mm256_mullo_epi32(k, du));
-  __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.v)), _mm256_mullo_epi32(k, dv));
-  __m256i z8 = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s.z ^ 0x80000000u)), _mm256_mullo_epi32(k, dz));
-  uint8_t* d = s.pixels + s.first;
-  uint32_t* zp = s.depths + s.first;
-  int32_t left = s.count;
-  if (left >= 8) {
-    const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
-    const __m256i all = _mm256_set1_epi32(-1);
-    do {
-      window(d, zp, u8, v8, z8, all, s.tile);
-      u8 = _mm256_add_epi32(u8, du8);
-      v8 = _mm256_add_epi32(v8, dv8);
-      z8 = _mm256_add_epi32(z8, dz8);
-      d += 8;
-      zp += 8;
-      left -= 8;
-    } while (left >= 8);
-    if (left == 0) return;
+__attribute__((target("avx2"))) void span_pixels_avx2(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count,
+                                                      int32_t room, __m128i start, __m128i step) {
+  // Windows reaching past the buffers' end: the last row's end only.
+  if (((count + 7) & ~7) > room) {
+    span_pixels_scalar(d, zp, tile, count, room, start, step);
+    return;
   }
-  // The last 0 < left < 8 pixels: a window from them on, the first `left`
-  // lanes in the span; or at the buffers' end, one ending with them.
-  if (d + 8 <= s.pixels + SCREEN_BYTES) {
-    window(d, zp, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + 16 - left)), s.tile);
-  } else {
-    const int32_t back = 8 - left;
-    u8 = _mm256_sub_epi32(u8, _mm256_set1_epi32(static_cast<int32_t>(s.du * back)));
-    v8 = _mm256_sub_epi32(v8, _mm256_set1_epi32(static_cast<int32_t>(s.dv * back)));
-    z8 = _mm256_sub_epi32(z8, _mm256_set1_epi32(static_cast<int32_t>(s.dz * back)));
-    window(d - back, zp - back, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + left)),
-           s.tile);
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du = _mm256_broadcastd_epi32(step);
+  const __m256i dv = _mm256_broadcastd_epi32(_mm_shuffle_epi32(step, 0x55));
+  const __m256i dz = _mm256_broadcastd_epi32(_mm_shuffle_epi32(step, 0xAA));
+  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+  __m256i u8 = _mm256_add_epi32(_mm256_broadcastd_epi32(start), _mm256_mullo_epi32(k, du));
+  __m256i v8 = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0x55)), _mm256_mullo_epi32(k, dv));
+  __m256i z8 = _mm256_add_epi32(_mm256_xor_si256(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0xAA)), sign),
+                                _mm256_mullo_epi32(k, dz));
+  const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
+  // The last window takes the first `left` lanes and writes the rest back.
+  for (int32_t left = count;;) {
+    const int32_t lanes = left < 8 ? left : 8;
+    window(d, zp, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + 16 - lanes)), tile);
+    left -= 8;
+    if (left <= 0) return;
+    u8 = _mm256_add_epi32(u8, du8);
+    v8 = _mm256_add_epi32(v8, dv8);
+    z8 = _mm256_add_epi32(z8, dz8);
+    d += 8;
+    zp += 8;
   }
 }
 
@@ -130,9 +126,10 @@ bool cpu_has_avx2() {
 
 span_routine chosen_routine() { return cpu_has_avx2() ? span_pixels_avx2 : span_pixels_scalar; }
 
-void first_span(const span_job& s) {
+void first_span(uint8_t* dst, uint32_t* zb, const uint8_t* tile, int32_t count, int32_t room, __m128i start,
+                __m128i step) {
   draw_span_pixels = chosen_routine();
-  draw_span_pixels(s);
+  draw_span_pixels(dst, zb, tile, count, room, start, step);
 }
 }  // namespace
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <initializer_list>
 
 #include "assets/models.h"
@@ -44,14 +46,25 @@ hull_pose pose_of(const tank_type& t) {
   return {t.x, land.ground_height(t.x, t.z), t.z, t.roll, hull_yaw(t), t.pitch};
 }
 
+// The models' reaches while update_tanks runs (-1: not found yet): the
+// models do not change meanwhile, and every tank draws the same ones.
+int64_t* known_reach = nullptr;
+
+int64_t reach_of(int model) {
+  if (!known_reach) return -1;
+  int64_t& r = known_reach[model];
+  if (r < 0) r = model_reach(&object_table[model]);
+  return r;
+}
+
 void part(const hull_pose& p, int model, fixed forward, fixed up, fixed side) {
-  draw_object(&object_table[model], p.x, p.y, p.z, p.a, p.b, p.c, 1, 1, 1, forward, up, side);
+  draw_object(&object_table[model], p.x, p.y, p.z, p.a, p.b, p.c, 1, 1, 1, forward, up, side, reach_of(model));
 }
 
 // A part that turns with the barrel about its own side axis first.
 void barrel_part(const hull_pose& p, const tank_type& t, int model, fixed forward, fixed up, fixed side) {
   draw_object_ex(&object_table[model], p.x, p.y, p.z, p.a, p.b, p.c, 1, 1, 1, forward, up, side, 0, 0, -t.elevation,
-                 0, 0, 0);
+                 0, 0, 0, reach_of(model));
 }
 }  // namespace
 
@@ -120,7 +133,7 @@ void draw_tank_shields(tank_type& t) {
   for (int k = 0; k < 3; k++) t.guard_spin[k] += GUARD_SPIN_RATE[k] / speed;
   for (int k = 0; k < 4; k++)
     draw_object(&object_table[OBJ_TRACER], t.x, centre_y, t.z, t.guard_spin[0], t.guard_spin[1] + k * HALF_PI,
-                t.guard_spin[2], 1, 1, 1, GUARD_RADIUS, 0, 0);
+                t.guard_spin[2], 1, 1, 1, GUARD_RADIUS, 0, 0, reach_of(OBJ_TRACER));
 }
 
 void draw_tank(tank_type& t, bool in_flight) {
@@ -137,6 +150,9 @@ void tank_list_type::update_tanks(bool following, bool in_flight) {
     return;
   }
   tank_controls(tanks[current]);
+  int64_t reaches[NUM_OBJECTS];
+  std::fill(std::begin(reaches), std::end(reaches), -1);
+  known_reach = reaches;
   for (int32_t i = 0; i < count; i++) {
     tank_type& t = tanks[i];
     if (t.health == 0 && t.wreck_timer <= 0) continue;
@@ -146,4 +162,5 @@ void tank_list_type::update_tanks(bool following, bool in_flight) {
     if (i == current && !following) continue;  // tank_view draws it
     draw_tank(t, in_flight);
   }
+  known_reach = nullptr;
 }

@@ -275,10 +275,14 @@ TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
     const float s = i % 5 == 0 ? static_cast<float>(r(0.3, 3)) : 1.0f;
     const fixed ox = i % 6 == 0 ? static_cast<fixed>(r(-3, 3) * ONE) : 0;
     const fixed px = static_cast<fixed>(x * ONE), py = static_cast<fixed>(y * ONE), pz = static_cast<fixed>(depth * ONE);
-    // The three forms; the yaw-only one with the reach found beforehand.
+    // The three forms, and each with the reach found beforehand.
     const auto draw = [&](object_type* m) {
       if (i % 6 == 3)
         draw_object_turned(m, px, py, pz, b, model_reach(m));
+      else if (i % 6 == 5)
+        draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0, model_reach(m));
+      else if (i % 6 == 4)
+        draw_object_ex(m, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox, model_reach(m));
       else if (i % 2)
         draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0);
       else

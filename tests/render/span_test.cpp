@@ -68,7 +68,7 @@ class span_test : public ::testing::Test {
     }
   }
   void draw(span_routine routine, const span_case& c) {
-    routine({pixels.data(), depths.data(), c.first, c.count, c.u, c.v, c.z, c.du, c.dv, c.dz, tile.data()});
+    run_span(routine, {pixels.data(), depths.data(), c.first, c.count, c.u, c.v, c.z, c.du, c.dv, c.dz, tile.data()});
   }
 
   std::vector<uint8_t> pixels = std::vector<uint8_t>(SCREEN_BYTES);

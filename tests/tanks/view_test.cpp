@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "assets/models.h"
 #include "land/land.h"
+#include "platform/platform.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/view.h"
@@ -11,6 +17,7 @@
 #include "shell/shell.h"
 #include "tanks/tank.h"
 #include "tanks/tank_view.h"
+#include "weapons/weapons.h"
 
 namespace {
 // A flat landscape at height 40, yscale 5, frame buffers to draw into and
@@ -138,6 +145,54 @@ TEST_F(tank_view_test, update_marks_tanks_in_the_window_and_runs_out_wrecks) {
   other.on_screen = 1;
   tank_list.update_tanks();
   EXPECT_EQ(other.screen_x, 777) << "a wreck whose time ran out is left alone";
+}
+
+// update_tanks finds each model's reach once for all its tanks; the tanks
+// drawn one by one, each part finding its own, give the same pixels and
+// depths. The second tank stands all around the screen's edges, seen from
+// behind the first; the game's models from the data folder.
+TEST_F(tank_view_test, tanks_drawn_together_match_tanks_drawn_alone) {
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(TF_DATA_DIR);
+  load_models();
+  std::filesystem::current_path(here);
+  rescale_all_models(INITIAL_YSCALE, 5);
+  tank_type& other = tank_list.tanks[1];
+  for (tank_type* k : {&t(), &other}) {
+    k->pods = POD_MISSLE | POD_LASER;
+    k->ammo[WEAPON_MISSLES] = 3;
+  }
+  land.window[0] = land.window[2] = 0;
+  land.window[1] = land.window[3] = 255;
+  set_view(t(), 1);
+  std::mt19937 rng(3);
+  const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  int differ = 0, shown = 0;
+  for (int i = 0; i < 300; ++i) {
+    const double ahead = r(-2, 40), aside = r(-1.1, 1.1) * (ahead + 12);
+    other.x = t().x + static_cast<fixed>((std::cos(0.5) * aside - std::sin(0.5) * ahead) * FIXED_ONE);
+    other.z = t().z + static_cast<fixed>((std::sin(0.5) * aside + std::cos(0.5) * ahead) * FIXED_ONE);
+    other.heading = static_cast<float>(r(-3, 3));
+    other.elevation = static_cast<float>(r(0, 1));
+    tank_view(t());
+    land.update_camera_matrix();
+    clear_frame();
+    tank_list.update_tanks(true);
+    const std::vector<uint8_t> pixels(double_buffer, double_buffer + SCREEN_BYTES);
+    const std::vector<uint32_t> depths(z_buffer, z_buffer + SCREEN_BYTES);
+    clear_frame();
+    draw_tank_body(t(), false);
+    const std::vector<uint32_t> first(z_buffer, z_buffer + SCREEN_BYTES);
+    draw_tank_body(other, false);
+    shown += std::memcmp(first.data(), z_buffer, SCREEN_BYTES * 4) != 0;
+    differ += std::memcmp(pixels.data(), double_buffer, SCREEN_BYTES) != 0 ||
+              std::memcmp(depths.data(), z_buffer, SCREEN_BYTES * 4) != 0;
+  }
+  for (object_type& o : object_table) o.release();
+  for (wire_object_type& w : wire_object_table) w.release();
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(shown, 100);
+  EXPECT_LT(shown, 250);  // often only partly on screen, or not at all
 }
 
 TEST_F(tank_view_test, update_without_tanks_says_so) {
