@@ -216,33 +216,23 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
 // The span of an on-screen triangle from xl to xr (xl < xr), from the left
 // edge's values u, v, z, with the right edge's less them in du, dv, dz. The
 // steps are the truncated quotients of those by xr - xl, as draw_span's.
-// The job carries the buffers and the tile from one span to the next.
-__attribute__((always_inline)) inline void draw_on_screen_span(span_job& job, int32_t y, int32_t xl, int32_t xr,
-                                                               int32_t u, int32_t v, int32_t z, int32_t du, int32_t dv,
-                                                               int32_t dz) {
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int32_t u, int32_t v,
+                                                               int32_t z, int32_t du, int32_t dv, int32_t dz,
+                                                               const uint8_t* tile) {
   const double reciprocal = reciprocal_table[xr - xl];
   const auto step = [reciprocal](int32_t n) { return static_cast<uint32_t>(static_cast<int32_t>(n * reciprocal)); };
-  job.first = y * SCREEN_W + xl;
-  job.count = xr + 1 - xl;
-  job.u = static_cast<uint32_t>(u);
-  job.v = static_cast<uint32_t>(v);
-  job.z = static_cast<uint32_t>(z);
-  job.du = step(du);
-  job.dv = step(dv);
-  job.dz = step(dz);
-  draw_span_pixels(job);
+  draw_pixels(y, xl, xr, static_cast<uint32_t>(u), static_cast<uint32_t>(v), static_cast<uint32_t>(z), step(du),
+              step(dv), step(dz), tile);
 }
 
 // The same from pairs: uv holds the left edge's texel values, d the right
 // edge's less them, z the left edge's depth and the right's less it.
-__attribute__((always_inline)) inline void draw_on_screen_span(span_job& job, int32_t y, int32_t xl, int32_t xr,
-                                                               int64_t uv, int64_t d, int64_t z) {
+__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
+                                                               int64_t z, const uint8_t* tile) {
   const auto low = [](int64_t pair) { return static_cast<int32_t>(static_cast<uint32_t>(pair) - static_cast<uint32_t>(LIFT)); };
   const auto high = [](int64_t pair) { return static_cast<int32_t>(pair >> 32); };
-  draw_on_screen_span(job, y, xl, xr, low(uv), high(uv), low(z), low(d), high(d), high(z));
+  draw_on_screen_span(y, xl, xr, low(uv), high(uv), low(z), low(d), high(d), high(z), tile);
 }
-
-span_job job_for(const uint8_t* tile) { return {double_buffer, z_buffer, 0, 0, 0, 0, 0, 0, 0, 0, tile}; }
 
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
 // row are one slope step from the top, so the spans are drawn straight from
@@ -260,12 +250,11 @@ __attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const rast
     return edge_point{(from.sx << 16) + (to.sx - from.sx) * inv, (from.u << 16) + (to.u - from.u) * inv,
                       (from.v << 16) + (to.v - from.v) * inv, from.z + depth_slope(from, to, inv)};
   };
-  span_job job = job_for(tile);
   edge_point l, r;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    draw_on_screen_span(job, p0.sy, p0.sx, p1.sx, p0.u << 16, p0.v << 16, p0.z, (p1.u - p0.u) * 65536,
-                        (p1.v - p0.v) * 65536, p1.z - p0.z);
+    draw_on_screen_span(p0.sy, p0.sx, p1.sx, p0.u << 16, p0.v << 16, p0.z, (p1.u - p0.u) * 65536,
+                        (p1.v - p0.v) * 65536, p1.z - p0.z, tile);
     l = step(p0, p2, 32768);
     r = step(p1, p2, 32768);
   } else {
@@ -275,7 +264,7 @@ __attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const rast
     if (l.x > r.x) std::swap(l, r);
   }
   const int32_t xl = l.x >> 16, xr = r.x >> 16;
-  if (xl < xr) draw_on_screen_span(job, p0.sy + 1, xl, xr, l.u, l.v, l.z, r.u - l.u, r.v - l.v, r.z - l.z);
+  if (xl < xr) draw_on_screen_span(p0.sy + 1, xl, xr, l.u, l.v, l.z, r.u - l.u, r.v - l.v, r.z - l.z, tile);
 }
 
 // Sorted as for fill_triangle, two rows or more; on screen here, others
@@ -295,12 +284,7 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
   // edge's less the left's, and the depths (left, right less left); each
   // with its slope.
   int64_t x, uv = (uv0 << 16) + LIFT, d, z;
-  // The slopes sit beside the job that goes out to every span, so they are
-  // read from memory after it rather than kept in registers.
-  struct {
-    span_job job;
-    int64_t sx, suv, sd, sz;
-  } w{job_for(tile), 0, 0, 0, 0};
+  int64_t sx, suv, sd, sz;
   int32_t y = p0.sy, y_mid;
   const int32_t y_last = p2.sy - 1;
   if (p0.sy == p1.sy) {
@@ -309,11 +293,11 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
     x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
     d = (uv1 - uv0) * 65536 + LIFT;
     z = p0.z + LIFT + (int64_t{p1.z} - p0.z) * HIGH;
-    w.sx = long_x + (p2.sx - p1.sx) * inv02 * HIGH;
-    w.suv = long_uv;
-    w.sd = (uv0 - uv1) * inv02;
-    w.sz = long_z + (depth_slope(p1, p2, inv02) - int64_t{long_z}) * HIGH;
-    draw_on_screen_span(w.job, y, p0.sx, p1.sx, uv, d, z);
+    sx = long_x + (p2.sx - p1.sx) * inv02 * HIGH;
+    suv = long_uv;
+    sd = (uv0 - uv1) * inv02;
+    sz = long_z + (depth_slope(p1, p2, inv02) - int64_t{long_z}) * HIGH;
+    draw_on_screen_span(y, p0.sx, p1.sx, uv, d, z, tile);
     y_mid = y_last;
   } else {
     const int32_t inv01 = inverse_row_table[p1.sy - p0.sy];
@@ -325,15 +309,15 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
     z = p0.z + LIFT;
     const bool short_right = short_x > long_x;
     if (short_right) {
-      w.sx = long_x + short_x * HIGH;
-      w.suv = long_uv;
-      w.sd = short_uv - long_uv;
-      w.sz = long_z + (short_z - int64_t{long_z}) * HIGH;
+      sx = long_x + short_x * HIGH;
+      suv = long_uv;
+      sd = short_uv - long_uv;
+      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
     } else {
-      w.sx = short_x + long_x * HIGH;
-      w.suv = short_uv;
-      w.sd = long_uv - short_uv;
-      w.sz = short_z + (long_z - int64_t{short_z}) * HIGH;
+      sx = short_x + long_x * HIGH;
+      suv = short_uv;
+      sd = long_uv - short_uv;
+      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
     }
     y_mid = p1.sy < p2.sy ? p1.sy : y_last;
   }
@@ -341,12 +325,12 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
   for (;;) {
     while (y < y_mid) {
       ++y;
-      x += w.sx;
-      uv += w.suv;
-      d += w.sd;
-      z += w.sz;
+      x += sx;
+      uv += suv;
+      d += sd;
+      z += sz;
       const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(x) >> 16), xr = static_cast<int32_t>(x >> 48);
-      if (xl < xr) draw_on_screen_span(w.job, y, xl, xr, uv, d, z);
+      if (xl < xr) draw_on_screen_span(y, xl, xr, uv, d, z, tile);
     }
     if (y == y_last) return;
     // The lower short edge: on the left where its slope is the greater.
@@ -355,15 +339,15 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
     const int64_t short_uv = (texel_pair(p2) - texel_pair(p1)) * inv12;
     const int32_t short_z = depth_slope(p1, p2, inv12);
     if (short_x < long_x) {
-      w.sx = long_x + short_x * HIGH;
-      w.suv = long_uv;
-      w.sd = short_uv - long_uv;
-      w.sz = long_z + (short_z - int64_t{long_z}) * HIGH;
+      sx = long_x + short_x * HIGH;
+      suv = long_uv;
+      sd = short_uv - long_uv;
+      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
     } else {
-      w.sx = short_x + long_x * HIGH;
-      w.suv = short_uv;
-      w.sd = long_uv - short_uv;
-      w.sz = short_z + (long_z - int64_t{short_z}) * HIGH;
+      sx = short_x + long_x * HIGH;
+      suv = short_uv;
+      sd = long_uv - short_uv;
+      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
     }
     y_mid = y_last;
   }
@@ -383,9 +367,8 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
 __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
   // On screen, with differences that fit 32 bits once shifted: no clamps.
   if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
-    span_job job = job_for(tile);
-    draw_on_screen_span(job, l.sy, l.sx, r.sx, l.u << 16, l.v << 16, l.z, (r.u - l.u) * 65536, (r.v - l.v) * 65536,
-                        r.z - l.z);
+    draw_on_screen_span(l.sy, l.sx, r.sx, l.u << 16, l.v << 16, l.z, (r.u - l.u) * 65536, (r.v - l.v) * 65536,
+                        r.z - l.z, tile);
     return;
   }
   draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
