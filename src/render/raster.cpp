@@ -201,37 +201,25 @@ __attribute__((always_inline)) inline bool fits_on_screen(const raster_vertex& p
          z < (1u << 29);
 }
 
-// Two 32-bit values a and b as one 64-bit a + b * 2^32, stepped with one
-// add: exact while a stays within 0 .. 2^32 - 1. Signed values in the low
-// place carry an offset of 2^31.
+// The two edges' columns as one 64-bit left + right * 2^32, stepped with
+// one add: exact, the left column being within 0 .. 2^32 - 1.
 constexpr int64_t HIGH = int64_t{1} << 32;
-constexpr int64_t LIFT = int64_t{1} << 31;
-
-int64_t texel_pair(const raster_vertex& p) { return p.u + p.v * HIGH; }
 
 int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t inv) {
   return static_cast<int32_t>((int64_t{to.z} - from.z) * inv >> 16);
 }
 
-// The span of an on-screen triangle from xl to xr (xl < xr), from the left
-// edge's values u, v, z, with the right edge's less them in du, dv, dz. The
-// steps are the truncated quotients of those by xr - xl, as draw_span's.
-__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int32_t u, int32_t v,
-                                                               int32_t z, int32_t du, int32_t dv, int32_t dz,
-                                                               const uint8_t* tile) {
-  const double reciprocal = reciprocal_table[xr - xl];
-  const auto step = [reciprocal](int32_t n) { return static_cast<uint32_t>(static_cast<int32_t>(n * reciprocal)); };
-  draw_pixels(y, xl, xr, static_cast<uint32_t>(u), static_cast<uint32_t>(v), static_cast<uint32_t>(z), step(du),
-              step(dv), step(dz), tile);
-}
-
-// The same from pairs: uv holds the left edge's texel values, d the right
-// edge's less them, z the left edge's depth and the right's less it.
-__attribute__((always_inline)) inline void draw_on_screen_span(int32_t y, int32_t xl, int32_t xr, int64_t uv, int64_t d,
-                                                               int64_t z, const uint8_t* tile) {
-  const auto low = [](int64_t pair) { return static_cast<int32_t>(static_cast<uint32_t>(pair) - static_cast<uint32_t>(LIFT)); };
-  const auto high = [](int64_t pair) { return static_cast<int32_t>(pair >> 32); };
-  draw_on_screen_span(y, xl, xr, low(uv), high(uv), low(z), low(d), high(d), high(z), tile);
+// The span of an on-screen triangle from xl to xr (xl < xr): `left` holds
+// the left edge's u, v, z in lanes 0..2, `across` the right edge's less
+// them. The steps are the truncated quotients of those by xr - xl, as
+// draw_span's (the same products, rounded and truncated alike).
+__attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
+                                                               __m128i left, __m128i across) {
+  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
+  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+  const int64_t at = int64_t{y} * SCREEN_W + xl;
+  draw_span_pixels(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
+                   _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
 }
 
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
@@ -253,8 +241,8 @@ __attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const rast
   edge_point l, r;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    draw_on_screen_span(p0.sy, p0.sx, p1.sx, p0.u << 16, p0.v << 16, p0.z, (p1.u - p0.u) * 65536,
-                        (p1.v - p0.v) * 65536, p1.z - p0.z, tile);
+    draw_on_screen_span(tile, p0.sy, p0.sx, p1.sx, _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0),
+                        _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0));
     l = step(p0, p2, 32768);
     r = step(p1, p2, 32768);
   } else {
@@ -264,7 +252,9 @@ __attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const rast
     if (l.x > r.x) std::swap(l, r);
   }
   const int32_t xl = l.x >> 16, xr = r.x >> 16;
-  if (xl < xr) draw_on_screen_span(p0.sy + 1, xl, xr, l.u, l.v, l.z, r.u - l.u, r.v - l.v, r.z - l.z, tile);
+  if (xl < xr)
+    draw_on_screen_span(tile, p0.sy + 1, xl, xr, _mm_setr_epi32(l.u, l.v, l.z, 0),
+                        _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0));
 }
 
 // Sorted as for fill_triangle, two rows or more; on screen here, others
@@ -275,80 +265,59 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
     fill_triangle(p0, p1, p2, tile);
     return;
   }
-  const int32_t inv02 = inverse_row_table[p2.sy - p0.sy];
-  const int64_t uv0 = texel_pair(p0);
-  const int32_t long_x = (p2.sx - p0.sx) * inv02;
-  const int64_t long_uv = (texel_pair(p2) - uv0) * inv02;
-  const int32_t long_z = depth_slope(p0, p2, inv02);
-  // Edge columns (left, right), the left edge's texel values, the right
-  // edge's less the left's, and the depths (left, right less left); each
-  // with its slope.
-  int64_t x, uv = (uv0 << 16) + LIFT, d, z;
-  int64_t sx, suv, sd, sz;
+  struct edge_slope {
+    int32_t x, u, v, z;
+  };
+  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+    return edge_slope{(to.sx - from.sx) * inv, (to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv)};
+  };
+  // The walk's steps: both edges' columns as a pair, the left edge's texel
+  // and depth values, and the right edge's less those.
+  struct walk_steps {
+    int64_t x;
+    __m128i left, across;
+  };
+  const auto steps = [](const edge_slope& l, const edge_slope& r) {
+    return walk_steps{l.x + r.x * HIGH, _mm_setr_epi32(l.u, l.v, l.z, 0),
+                      _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0)};
+  };
+  const edge_slope long_edge = slope(p0, p2, inverse_row_table[p2.sy - p0.sy]);
+  int64_t x;
+  __m128i left = _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0), across;
+  walk_steps step, lower;
   int32_t y = p0.sy, y_mid;
   const int32_t y_last = p2.sy - 1;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    const int64_t uv1 = texel_pair(p1);
     x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
-    d = (uv1 - uv0) * 65536 + LIFT;
-    z = p0.z + LIFT + (int64_t{p1.z} - p0.z) * HIGH;
-    sx = long_x + (p2.sx - p1.sx) * inv02 * HIGH;
-    suv = long_uv;
-    sd = (uv0 - uv1) * inv02;
-    sz = long_z + (depth_slope(p1, p2, inv02) - int64_t{long_z}) * HIGH;
-    draw_on_screen_span(y, p0.sx, p1.sx, uv, d, z, tile);
+    across = _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0);
+    step = steps(long_edge, slope(p1, p2, inverse_row_table[p2.sy - p0.sy]));
+    draw_on_screen_span(tile, y, p0.sx, p1.sx, left, across);
     y_mid = y_last;
   } else {
-    const int32_t inv01 = inverse_row_table[p1.sy - p0.sy];
-    const int32_t short_x = (p1.sx - p0.sx) * inv01;
-    const int64_t short_uv = (texel_pair(p1) - uv0) * inv01;
-    const int32_t short_z = depth_slope(p0, p1, inv01);
+    const edge_slope short_edge = slope(p0, p1, inverse_row_table[p1.sy - p0.sy]);
     x = (p0.sx << 16) * (HIGH + 1);
-    d = LIFT;
-    z = p0.z + LIFT;
-    const bool short_right = short_x > long_x;
-    if (short_right) {
-      sx = long_x + short_x * HIGH;
-      suv = long_uv;
-      sd = short_uv - long_uv;
-      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
-    } else {
-      sx = short_x + long_x * HIGH;
-      suv = short_uv;
-      sd = long_uv - short_uv;
-      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
-    }
+    across = _mm_setzero_si128();
+    step = short_edge.x > long_edge.x ? steps(long_edge, short_edge) : steps(short_edge, long_edge);
     y_mid = p1.sy < p2.sy ? p1.sy : y_last;
+    if (y_mid < y_last) {
+      // The lower short edge: on the left where its slope is the greater.
+      const edge_slope lower_edge = slope(p1, p2, inverse_row_table[p2.sy - p1.sy]);
+      lower = lower_edge.x < long_edge.x ? steps(long_edge, lower_edge) : steps(lower_edge, long_edge);
+    }
   }
   // The top row of a pointed top is one point and draws nothing.
   for (;;) {
     while (y < y_mid) {
       ++y;
-      x += sx;
-      uv += suv;
-      d += sd;
-      z += sz;
+      x += step.x;
+      left = _mm_add_epi32(left, step.left);
+      across = _mm_add_epi32(across, step.across);
       const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(x) >> 16), xr = static_cast<int32_t>(x >> 48);
-      if (xl < xr) draw_on_screen_span(y, xl, xr, uv, d, z, tile);
+      if (xl < xr) draw_on_screen_span(tile, y, xl, xr, left, across);
     }
     if (y == y_last) return;
-    // The lower short edge: on the left where its slope is the greater.
-    const int32_t inv12 = inverse_row_table[p2.sy - p1.sy];
-    const int32_t short_x = (p2.sx - p1.sx) * inv12;
-    const int64_t short_uv = (texel_pair(p2) - texel_pair(p1)) * inv12;
-    const int32_t short_z = depth_slope(p1, p2, inv12);
-    if (short_x < long_x) {
-      sx = long_x + short_x * HIGH;
-      suv = long_uv;
-      sd = short_uv - long_uv;
-      sz = long_z + (short_z - int64_t{long_z}) * HIGH;
-    } else {
-      sx = short_x + long_x * HIGH;
-      suv = short_uv;
-      sd = long_uv - short_uv;
-      sz = short_z + (long_z - int64_t{short_z}) * HIGH;
-    }
+    step = lower;
     y_mid = y_last;
   }
 }
@@ -367,8 +336,8 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
 __attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
   // On screen, with differences that fit 32 bits once shifted: no clamps.
   if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
-    draw_on_screen_span(l.sy, l.sx, r.sx, l.u << 16, l.v << 16, l.z, (r.u - l.u) * 65536, (r.v - l.v) * 65536,
-                        r.z - l.z, tile);
+    draw_on_screen_span(tile, l.sy, l.sx, r.sx, _mm_setr_epi32(l.u << 16, l.v << 16, l.z, 0),
+                        _mm_setr_epi32((r.u - l.u) * 65536, (r.v - l.v) * 65536, r.z - l.z, 0));
     return;
   }
   draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
