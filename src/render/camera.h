@@ -66,25 +66,32 @@ inline void screen_xy_of(fixed cx, fixed cy, fixed cz, int32_t& sx, int32_t& sy)
 // Sums of fixmul products wrap as 32-bit sums do. Inline: every model point
 // goes through these.
 inline fixed wrap_fixed(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
+// The same wrapped sum taken in 32 bits: the low 32 bits of a sum depend
+// only on the low 32 bits of its terms, and the products need not be
+// widened first.
+template <class... T>
+inline fixed wrapped_sum(T... terms) {
+  return static_cast<fixed>((static_cast<uint32_t>(terms) + ...));
+}
 
 // Inline: the tanks' parts turn every point through it.
 inline void rotation_type::apply(fixed& x, fixed& y, fixed& z) const {
   const fixed X = x, Y = y, Z = z;
-  x = wrap_fixed(int64_t{fixmul(X, r[0])} + fixmul(Y, r[1]) + fixmul(Z, r[2]));
-  y = wrap_fixed(int64_t{fixmul(X, r[3])} + fixmul(Y, r[4]) + fixmul(Z, r[5]));
-  z = wrap_fixed(int64_t{fixmul(X, r[6])} + fixmul(Y, r[7]) + fixmul(Z, r[8]));
+  x = wrapped_sum(fixmul(X, r[0]), fixmul(Y, r[1]), fixmul(Z, r[2]));
+  y = wrapped_sum(fixmul(X, r[3]), fixmul(Y, r[4]), fixmul(Z, r[5]));
+  z = wrapped_sum(fixmul(X, r[6]), fixmul(Y, r[7]), fixmul(Z, r[8]));
 }
 
 inline fixed camera_type::right_of(fixed dx, fixed dy, fixed dz) const {
-  return wrap_fixed(int64_t{fixmul(dz, m[0])} + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9]);
+  return wrapped_sum(fixmul(dz, m[0]), fixmul(dx, m[3]), fixmul(dy, m[6]), -static_cast<uint32_t>(m[9]));
 }
 
 inline fixed camera_type::up_of(fixed dx, fixed dy, fixed dz) const {
-  return wrap_fixed(int64_t{fixmul(dz, m[1])} + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10]);
+  return wrapped_sum(fixmul(dz, m[1]), fixmul(dx, m[4]), fixmul(dy, m[7]), -static_cast<uint32_t>(m[10]));
 }
 
 inline fixed camera_type::depth_of(fixed dx, fixed dy, fixed dz) const {
-  return wrap_fixed(int64_t{fixmul(dz, m[2])} + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11]);
+  return wrapped_sum(fixmul(dz, m[2]), fixmul(dx, m[5]), fixmul(dy, m[8]), -static_cast<uint32_t>(m[11]));
 }
 
 inline void camera_type::to_camera(fixed x, fixed y, fixed z, fixed& cx, fixed& cy, fixed& cz) const {

@@ -315,10 +315,10 @@ bool placed_off_screen(point_type* points, int32_t n, placement_type& pl, Turn t
 
 // Negative when the corners, in camera space, wind away from the eye.
 __attribute__((always_inline)) inline fixed facing(const point_type& a, const point_type& b, const point_type& c) {
-  const fixed i = wrap(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
-  const fixed j = wrap(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
-  const fixed l = wrap(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
-  return wrap(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l));
+  const fixed i = wrapped_sum(fixmul(a.ty, b.tx), -static_cast<uint32_t>(fixmul(a.tx, b.ty)));
+  const fixed j = wrapped_sum(fixmul(a.tx, b.tz), -static_cast<uint32_t>(fixmul(b.tx, a.tz)));
+  const fixed l = wrapped_sum(fixmul(b.ty, a.tz), -static_cast<uint32_t>(fixmul(a.ty, b.tz)));
+  return wrapped_sum(fixmul(c.tz, i), fixmul(c.ty, j), fixmul(c.tx, l));
 }
 
 void clear_triangles(object_type* model) {

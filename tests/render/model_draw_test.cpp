@@ -337,7 +337,18 @@ TEST_F(model_draw_test, rejecting_before_the_back_face_test_changes_no_pixel) {
     settings.wire_frame = 1;
     place();
     std::vector<uint8_t> plain(static_cast<size_t>(ntris));
-    for (int t = 0; t < ntris; ++t) plain[t] = m.triangles[t].visible;
+    for (int t = 0; t < ntris; ++t) {
+      plain[t] = m.triangles[t].visible;
+      // The back-face test against its sums widened, then wrapped.
+      const triangle_type& tri = m.triangles[t];
+      const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
+      const auto w = [](int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); };
+      const fixed fi = w(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
+      const fixed fj = w(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
+      const fixed fl = w(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
+      const fixed f = w(int64_t{fixmul(c.tz, fi)} + fixmul(c.ty, fj) + fixmul(c.tx, fl));
+      ASSERT_EQ(plain[t], a.visible && b.visible && c.visible && !(tri.backface == 1 && f < 0)) << i << " " << t;
+    }
     settings.wire_frame = -1;
     clear();
     for (int t = 0; t < ntris; ++t) {
@@ -641,3 +652,34 @@ TEST_F(model_draw_test, snapshot_of_textured_models) {
 }
 
 }  // namespace
+
+// The camera's rows and the rotation sum their products in 32 bits; the
+// result must be the 64-bit sum wrapped, also where the sums overflow.
+TEST(camera_sums, wrap_as_the_widened_sum_does) {
+  std::mt19937 rng(23);
+  const fixed extremes[] = {INT32_MIN, INT32_MIN + 1, -65536, -1, 0, 1, 65535, INT32_MAX - 1, INT32_MAX};
+  auto pick = [&]() -> fixed {
+    const uint32_t r = rng();
+    return (r & 3) == 0 ? extremes[(r >> 2) % 9] : static_cast<fixed>(rng());
+  };
+  auto wide = [](int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); };
+  for (int n = 0; n < 20000; ++n) {
+    camera_type cam;
+    rotation_type rot;
+    for (fixed& v : cam.m) v = pick();
+    for (fixed& v : rot.r) v = pick();
+    const fixed dx = pick(), dy = pick(), dz = pick();
+    const fixed* m = cam.m;
+    ASSERT_EQ(cam.right_of(dx, dy, dz),
+              wide(int64_t{fixmul(dz, m[0])} + fixmul(dx, m[3]) + fixmul(dy, m[6]) - m[9]));
+    ASSERT_EQ(cam.up_of(dx, dy, dz), wide(int64_t{fixmul(dz, m[1])} + fixmul(dx, m[4]) + fixmul(dy, m[7]) - m[10]));
+    ASSERT_EQ(cam.depth_of(dx, dy, dz),
+              wide(int64_t{fixmul(dz, m[2])} + fixmul(dx, m[5]) + fixmul(dy, m[8]) - m[11]));
+    fixed x = dx, y = dy, z = dz;
+    rot.apply(x, y, z);
+    const fixed* r = rot.r;
+    ASSERT_EQ(x, wide(int64_t{fixmul(dx, r[0])} + fixmul(dy, r[1]) + fixmul(dz, r[2])));
+    ASSERT_EQ(y, wide(int64_t{fixmul(dx, r[3])} + fixmul(dy, r[4]) + fixmul(dz, r[5])));
+    ASSERT_EQ(z, wide(int64_t{fixmul(dx, r[6])} + fixmul(dy, r[7]) + fixmul(dz, r[8])));
+  }
+}
