@@ -337,8 +337,16 @@ TEST_F(model_draw_test, rejecting_before_the_back_face_test_changes_no_pixel) {
     settings.wire_frame = 1;
     place();
     std::vector<uint8_t> plain(static_cast<size_t>(ntris));
+    // Nothing drawn when no visible point is on screen side of every edge.
+    uint8_t beyond = 0xF;
+    for (int k = 0; k < npoints; ++k)
+      if (m.points[k].visible) beyond &= m.points[k].edges;
     for (int t = 0; t < ntris; ++t) {
       plain[t] = m.triangles[t].visible;
+      if (beyond) {
+        ASSERT_EQ(plain[t], 0) << i << " " << t;
+        continue;
+      }
       // The back-face test against its sums widened, then wrapped.
       const triangle_type& tri = m.triangles[t];
       const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
