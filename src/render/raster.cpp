@@ -219,10 +219,14 @@ struct called_span {
     draw_span_pixels(d, zp, tile, count, room, start, step);
   }
 };
+// Those builds draw no row below Y_LAST - 1: a row's last window ends
+// within the next row.
 struct inlined_avx2_span {
-  __attribute__((target("avx2"))) static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count,
-                                                   int32_t room, __m128i start, __m128i step) {
-    avx2_span(d, zp, tile, count, room, start, step);
+  // No clone of it without the unused argument: flatten does not inline
+  // the clone.
+  __attribute__((target("avx2"), noclone)) static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                            int32_t count, int32_t, __m128i start, __m128i step) {
+    avx2_span_windows(d, zp, tile, count, start, step);
   }
 };
 
@@ -391,19 +395,20 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
   // Below the screen: the short paths would draw rows past the buffers.
   if (q0->sy > Y_LAST) return;
+  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
+  const bool avx2 = avx2_spans_chosen() && q2->sy <= Y_LAST;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
   if (q2->sy - q0->sy <= 1) {
     if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
-    if (avx2_spans_chosen())
+    if (avx2)
       fill_one_row_avx2(*q0, *q1, tile);
     else
       fill_one_row(*q0, *q1, tile);
     return;
   }
-  const bool avx2 = avx2_spans_chosen();
   if (q2->sy - q0->sy == 2) {
     if (avx2)
       fill_two_rows_avx2(*q0, *q1, *q2, tile);

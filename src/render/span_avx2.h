@@ -55,16 +55,13 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
 }
 }  // namespace span_avx2_detail
 
-// span_pixels_avx2's body, for callers built for AVX2 that inline it (no
-// call, and the lane constants stay in registers across a triangle's rows).
-__attribute__((target("avx2"), always_inline)) inline void avx2_span(uint8_t* d, uint32_t* zp, const uint8_t* tile,
-                                                                     int32_t count, int32_t room, __m128i start,
-                                                                     __m128i step) {
-  // Windows reaching past the buffers' end: the last row's end only.
-  if (((count + 7) & ~7) > room) {
-    span_pixels_scalar(d, zp, tile, count, room, start, step);
-    return;
-  }
+// span_pixels_avx2's windows, for callers built for AVX2 that inline them
+// (no call, and the lane constants stay in registers across a triangle's
+// rows). Up to 7 pixels and depths past the span are read and written back
+// as they were: the caller makes sure there is room for them.
+__attribute__((target("avx2"), always_inline)) inline void avx2_span_windows(uint8_t* d, uint32_t* zp,
+                                                                             const uint8_t* tile, int32_t count,
+                                                                             __m128i start, __m128i step) {
   using namespace span_avx2_detail;
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i du = _mm256_broadcastd_epi32(step);
@@ -88,4 +85,15 @@ __attribute__((target("avx2"), always_inline)) inline void avx2_span(uint8_t* d,
     d += 8;
     zp += 8;
   }
+}
+
+__attribute__((target("avx2"), always_inline)) inline void avx2_span(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                                     int32_t count, int32_t room, __m128i start,
+                                                                     __m128i step) {
+  // Windows reaching past the buffers' end: the last row's end only.
+  if (((count + 7) & ~7) > room) {
+    span_pixels_scalar(d, zp, tile, count, room, start, step);
+    return;
+  }
+  avx2_span_windows(d, zp, tile, count, start, step);
 }
