@@ -9,10 +9,6 @@
 #include "render/span.h"
 
 namespace span_avx2_detail {
-// Eight lanes read from LANE_MASKS + 16 - n: the first n set.
-alignas(64) inline constexpr int32_t LANE_MASKS[24] = {0,  0,  0,  0,  0,  0,  0,  0,  -1, -1, -1, -1,
-                                               -1, -1, -1, -1, 0,  0,  0,  0,  0,  0,  0,  0};
-
 // The low bytes of the eight lanes.
 __attribute__((target("avx2"), always_inline)) inline __m128i pack(__m256i x) {
   const __m256i b = _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -73,10 +69,9 @@ __attribute__((target("avx2"), always_inline)) inline void avx2_span_windows(uin
   __m256i z8 = _mm256_add_epi32(_mm256_xor_si256(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0xAA)), sign),
                                 _mm256_mullo_epi32(k, dz));
   const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
-  // The last window takes the first `left` lanes and writes the rest back.
+  // The last window takes the lanes below `left` and writes the rest back.
   for (int32_t left = count;;) {
-    const int32_t lanes = left < 8 ? left : 8;
-    window(d, zp, u8, v8, z8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_MASKS + 16 - lanes)), tile);
+    window(d, zp, u8, v8, z8, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), k), tile);
     left -= 8;
     if (left <= 0) return;
     u8 = _mm256_add_epi32(u8, du8);
