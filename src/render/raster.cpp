@@ -7,6 +7,7 @@
 #include "render/frame.h"
 #include "render/raster_math.h"
 #include "render/span.h"
+#include "render/span_avx2.h"
 
 namespace {
 constexpr int64_t X_LAST = SCREEN_W - 1;
@@ -209,24 +210,46 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
   return static_cast<int32_t>((int64_t{to.z} - from.z) * inv >> 16);
 }
 
+// How the on-screen paths draw a span: through the chosen routine, or with
+// the AVX2 routine inlined, in their builds for AVX2 (flattened, so that a
+// span costs no call and the lane constants stay in registers).
+struct called_span {
+  static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count, int32_t room, __m128i start,
+                   __m128i step) {
+    draw_span_pixels(d, zp, tile, count, room, start, step);
+  }
+};
+// Those builds draw no row below Y_LAST - 1: a row's last window ends
+// within the next row.
+struct inlined_avx2_span {
+  // No clone of it without the unused argument: flatten does not inline
+  // the clone.
+  __attribute__((target("avx2"), noclone)) static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                            int32_t count, int32_t, __m128i start, __m128i step) {
+    avx2_span_windows(d, zp, tile, count, start, step);
+  }
+};
+
 // The span of an on-screen triangle from xl to xr (xl < xr): `left` holds
 // the left edge's u, v, z in lanes 0..2, `across` the right edge's less
 // them. The steps are the truncated quotients of those by xr - xl, as
 // draw_span's (the same products, rounded and truncated alike).
+template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
   const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
   const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
-  draw_span_pixels(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
+  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
                    _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
 }
 
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
 // row are one slope step from the top, so the spans are drawn straight from
 // the corners; the values are those the walk of fill_triangle reaches.
-__attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
-                                             const uint8_t* tile) {
+template <class Span>
+__attribute__((always_inline)) inline void fill_two_rows_with(const raster_vertex& p0, const raster_vertex& p1,
+                                                              const raster_vertex& p2, const uint8_t* tile) {
   if (!fits_on_screen(p0, p1, p2)) {
     fill_triangle(p0, p1, p2, tile);
     return;
@@ -241,7 +264,7 @@ __attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const rast
   edge_point l, r;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    draw_on_screen_span(tile, p0.sy, p0.sx, p1.sx, _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0),
+    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0),
                         _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0));
     l = step(p0, p2, 32768);
     r = step(p1, p2, 32768);
@@ -253,14 +276,15 @@ __attribute__((noinline)) void fill_two_rows(const raster_vertex& p0, const rast
   }
   const int32_t xl = l.x >> 16, xr = r.x >> 16;
   if (xl < xr)
-    draw_on_screen_span(tile, p0.sy + 1, xl, xr, _mm_setr_epi32(l.u, l.v, l.z, 0),
+    draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, _mm_setr_epi32(l.u, l.v, l.z, 0),
                         _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0));
 }
 
 // Sorted as for fill_triangle, two rows or more; on screen here, others
 // there.
-__attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const raster_vertex& p1,
-                                              const raster_vertex& p2, const uint8_t* tile) {
+template <class Span>
+__attribute__((always_inline)) inline void fill_on_screen_with(const raster_vertex& p0, const raster_vertex& p1,
+                                                               const raster_vertex& p2, const uint8_t* tile) {
   if (!fits_on_screen(p0, p1, p2)) {
     fill_triangle(p0, p1, p2, tile);
     return;
@@ -292,7 +316,7 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
     x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
     across = _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0);
     step = steps(long_edge, slope(p1, p2, inverse_row_table[p2.sy - p0.sy]));
-    draw_on_screen_span(tile, y, p0.sx, p1.sx, left, across);
+    draw_on_screen_span<Span>(tile, y, p0.sx, p1.sx, left, across);
     y_mid = y_last;
   } else {
     const edge_slope short_edge = slope(p0, p1, inverse_row_table[p1.sy - p0.sy]);
@@ -314,7 +338,7 @@ __attribute__((noinline)) void fill_on_screen(const raster_vertex& p0, const ras
       left = _mm_add_epi32(left, step.left);
       across = _mm_add_epi32(across, step.across);
       const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(x) >> 16), xr = static_cast<int32_t>(x >> 48);
-      if (xl < xr) draw_on_screen_span(tile, y, xl, xr, left, across);
+      if (xl < xr) draw_on_screen_span<Span>(tile, y, xl, xr, left, across);
     }
     if (y == y_last) return;
     step = lower;
@@ -333,15 +357,31 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
 
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
-__attribute__((noinline)) void fill_one_row(const raster_vertex& l, const raster_vertex& r, const uint8_t* tile) {
+template <class Span>
+__attribute__((always_inline)) inline void fill_one_row_with(const raster_vertex& l, const raster_vertex& r,
+                                                             const uint8_t* tile) {
   // On screen, with differences that fit 32 bits once shifted: no clamps.
   if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
-    draw_on_screen_span(tile, l.sy, l.sx, r.sx, _mm_setr_epi32(l.u << 16, l.v << 16, l.z, 0),
+    draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, _mm_setr_epi32(l.u << 16, l.v << 16, l.z, 0),
                         _mm_setr_epi32((r.u - l.u) * 65536, (r.v - l.v) * 65536, r.z - l.z, 0));
     return;
   }
   draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
 }
+
+// Each path in two builds, chosen per triangle.
+#define TWO_BUILDS(name, params, args)                                                            \
+  __attribute__((noinline)) void name params { name##_with<called_span> args; }                   \
+  __attribute__((noinline, target("avx2"), flatten)) void name##_avx2 params {                    \
+    name##_with<inlined_avx2_span> args;                                                          \
+  }
+TWO_BUILDS(fill_one_row, (const raster_vertex& l, const raster_vertex& r, const uint8_t* tile), (l, r, tile))
+TWO_BUILDS(fill_two_rows, (const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2, const uint8_t* tile),
+           (p0, p1, p2, tile))
+TWO_BUILDS(fill_on_screen,
+           (const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2, const uint8_t* tile),
+           (p0, p1, p2, tile))
+#undef TWO_BUILDS
 
 // Corners in any order, sorted here. The rejections below are those the
 // landscape's caller has not made; the rest draw nothing further on.
@@ -355,19 +395,30 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
   // Below the screen: the short paths would draw rows past the buffers.
   if (q0->sy > Y_LAST) return;
+  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
+  const bool avx2 = avx2_spans_chosen() && q2->sy <= Y_LAST;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
   if (q2->sy - q0->sy <= 1) {
     if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
-    fill_one_row(*q0, *q1, tile);
+    if (avx2)
+      fill_one_row_avx2(*q0, *q1, tile);
+    else
+      fill_one_row(*q0, *q1, tile);
     return;
   }
-  if (q2->sy - q0->sy == 2)
-    fill_two_rows(*q0, *q1, *q2, tile);
-  else
+  if (q2->sy - q0->sy == 2) {
+    if (avx2)
+      fill_two_rows_avx2(*q0, *q1, *q2, tile);
+    else
+      fill_two_rows(*q0, *q1, *q2, tile);
+  } else if (avx2) {
+    fill_on_screen_avx2(*q0, *q1, *q2, tile);
+  } else {
     fill_on_screen(*q0, *q1, *q2, tile);
+  }
 }
 }  // namespace
 

@@ -30,6 +30,10 @@ void span_pixels_avx2(uint8_t* dst, uint32_t* zb, const uint8_t* tile, int32_t c
                       __m128i step);
 bool avx2_spans_available();
 
+// True when spans go to the AVX2 routine: callers with an AVX2 build of
+// their own may then inline it.
+inline bool avx2_spans_chosen() { return draw_span_pixels == span_pixels_avx2; }
+
 // Tests: true draws every span with the scalar routine, false goes back to
 // the CPU's choice.
 void use_scalar_spans(bool scalar);

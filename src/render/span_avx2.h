@@ -1,0 +1,94 @@
+// The AVX2 span routine's parts, inline for code built with target("avx2")
+// only: including this elsewhere puts no AVX instruction anywhere else.
+#pragma once
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "render/frame.h"
+#include "render/span.h"
+
+namespace span_avx2_detail {
+// The low bytes of the eight lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i pack(__m256i x) {
+  const __m256i b = _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                            -1, 0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                            -1, -1));
+  return _mm_unpacklo_epi32(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+}
+
+// Eight pixels from d / zp on. z8 carries the depths with the sign bit
+// flipped, so that a signed compare orders them unsigned. `lanes` masks
+// the pixels that belong to the span; the others are written back as read.
+// No early way out for a hidden window: the branch would mispredict at
+// every visibility edge, and costs more than it saves.
+__attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, uint32_t* zp, __m256i u8,
+                                                                   __m256i v8, __m256i z8, __m256i lanes,
+                                                                   const uint8_t* tile) {
+  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+  const __m256i old_z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
+  const __m256i seen = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_xor_si256(old_z, sign), z8), lanes);
+  const __m256i texel =
+      _mm256_and_si256(_mm256_add_epi32(_mm256_srai_epi32(u8, 16), _mm256_slli_epi32(_mm256_srai_epi32(v8, 16), 7)),
+                       _mm256_set1_epi32(TILE_SIZE - 1));
+  // Eight plain byte loads: the offsets are inside the tile for every lane,
+  // and a gather is slower on the CPUs at hand.
+  const __m128i lo = _mm256_castsi256_si128(texel), hi = _mm256_extracti128_si256(texel, 1);
+  const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)), b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+  const uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)), e = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+  const auto at = [tile](uint64_t i) { return tile[static_cast<uint32_t>(i)]; };
+  __m128i t = _mm_cvtsi32_si128(at(a));
+  t = _mm_insert_epi8(t, at(a >> 32), 1);
+  t = _mm_insert_epi8(t, at(b), 2);
+  t = _mm_insert_epi8(t, at(b >> 32), 3);
+  t = _mm_insert_epi8(t, at(c), 4);
+  t = _mm_insert_epi8(t, at(c >> 32), 5);
+  t = _mm_insert_epi8(t, at(e), 6);
+  t = _mm_insert_epi8(t, at(e >> 32), 7);
+  const __m128i old_px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(old_px, t, pack(seen)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), _mm256_blendv_epi8(old_z, _mm256_xor_si256(z8, sign), seen));
+}
+}  // namespace span_avx2_detail
+
+// span_pixels_avx2's windows, for callers built for AVX2 that inline them
+// (no call, and the lane constants stay in registers across a triangle's
+// rows). Up to 7 pixels and depths past the span are read and written back
+// as they were: the caller makes sure there is room for them.
+__attribute__((target("avx2"), always_inline)) inline void avx2_span_windows(uint8_t* d, uint32_t* zp,
+                                                                             const uint8_t* tile, int32_t count,
+                                                                             __m128i start, __m128i step) {
+  using namespace span_avx2_detail;
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du = _mm256_broadcastd_epi32(step);
+  const __m256i dv = _mm256_broadcastd_epi32(_mm_shuffle_epi32(step, 0x55));
+  const __m256i dz = _mm256_broadcastd_epi32(_mm_shuffle_epi32(step, 0xAA));
+  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
+  __m256i u8 = _mm256_add_epi32(_mm256_broadcastd_epi32(start), _mm256_mullo_epi32(k, du));
+  __m256i v8 = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0x55)), _mm256_mullo_epi32(k, dv));
+  __m256i z8 = _mm256_add_epi32(_mm256_xor_si256(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0xAA)), sign),
+                                _mm256_mullo_epi32(k, dz));
+  const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
+  // The last window takes the lanes below `left` and writes the rest back.
+  for (int32_t left = count;;) {
+    window(d, zp, u8, v8, z8, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), k), tile);
+    left -= 8;
+    if (left <= 0) return;
+    u8 = _mm256_add_epi32(u8, du8);
+    v8 = _mm256_add_epi32(v8, dv8);
+    z8 = _mm256_add_epi32(z8, dz8);
+    d += 8;
+    zp += 8;
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline void avx2_span(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                                     int32_t count, int32_t room, __m128i start,
+                                                                     __m128i step) {
+  // Windows reaching past the buffers' end: the last row's end only.
+  if (((count + 7) & ~7) > room) {
+    span_pixels_scalar(d, zp, tile, count, room, start, step);
+    return;
+  }
+  avx2_span_windows(d, zp, tile, count, start, step);
+}
