@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -343,6 +344,15 @@ void draw_wire_triangles(object_type* model) {
   }
 }
 
+// sx and sy as one word, sx in the low half: the one-row and one-column
+// tests then take one load per corner.
+static_assert(offsetof(point_type, sy) == offsetof(point_type, sx) + 4);
+inline uint64_t screen_word(const point_type& p) {
+  uint64_t w;
+  std::memcpy(&w, reinterpret_cast<const char*>(&p) + offsetof(point_type, sx), sizeof w);
+  return w;
+}
+
 // The rasteriser's own rejections come first (corners beyond one screen
 // edge, or all on one row or one column: nothing drawn), being cheaper than
 // the back-face test; the triangles left go in without being tested again.
@@ -356,7 +366,9 @@ void draw_textured_triangles(object_type* model) {
     // A corner nearer than one cell, or all beyond one edge.
     const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
     if (((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) continue;
-    if ((((a.sy ^ b.sy) | (b.sy ^ c.sy)) == 0) | (((a.sx ^ b.sx) | (b.sx ^ c.sx)) == 0)) continue;
+    // All on one column (low half) or one row (high half).
+    const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
+    if ((static_cast<uint32_t>(d) == 0) | ((d >> 32) == 0)) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     tri.visible = 1;
     draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
