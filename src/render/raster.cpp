@@ -213,6 +213,12 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
 // How the on-screen paths draw a span: through the chosen routine, or with
 // the AVX2 routine inlined, in their builds for AVX2 (flattened, so that a
 // span costs no call and the lane constants stay in registers).
+#if defined(__clang__)
+#define NO_CLONE
+#else
+#define NO_CLONE __attribute__((noclone))
+#endif
+
 struct called_span {
   static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count, int32_t room, __m128i start,
                    __m128i step) {
@@ -223,8 +229,8 @@ struct called_span {
 // within the next row.
 struct inlined_avx2_span {
   // No clone of it without the unused argument: flatten does not inline
-  // the clone.
-  __attribute__((target("avx2"), noclone)) static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+  // the clone. Clang makes no such clone and has no such attribute.
+  __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
                                                             int32_t count, int32_t, __m128i start, __m128i step) {
     avx2_span_windows(d, zp, tile, count, start, step);
   }

@@ -14,7 +14,6 @@
 
 namespace {
 constexpr float PI = 3.14159265f;
-constexpr fixed cells(double v) { return static_cast<fixed>(v * 65536.0); }
 constexpr int TANK_PARTS[7] = {OBJ_T_TREAD, OBJ_T_TREAD, OBJ_T_TGUARD, OBJ_T_TGUARD,
                                OBJ_T_BASE,  OBJ_T_TURRET, OBJ_T_BARREL};
 
