@@ -1,6 +1,7 @@
 #include "render/raster.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "platform/platform.h"
@@ -250,40 +251,79 @@ __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* ti
                    _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
 }
 
+// A corner's row, depth and texel column and row in lanes 0..3.
+__attribute__((always_inline)) inline __m128i row_depth_texel(const raster_vertex& p) {
+  static_assert(offsetof(raster_vertex, v) == offsetof(raster_vertex, sy) + 12);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.sy));
+}
+
+// Lanes 2, 3 of a and 1 of b (twice): a span's u, v, z from those forms.
+__attribute__((always_inline)) inline __m128i texel_depth_lanes(__m128i a, __m128i b) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(1, 1, 3, 2)));
+}
+
+// A corner's u, v, z as the edge walk starts from it (u, v in 16.16).
+__attribute__((always_inline)) inline __m128i at_corner(__m128i c) {
+  return texel_depth_lanes(_mm_slli_epi32(c, 16), c);
+}
+
+// Where an edge from a to a corner two rows below it crosses the row
+// between: a half step of the walk, (a + b) * 2^15 for u and v and
+// floor((a + b) / 2) for z, exactly the walk's values (sums fit 32 bits on
+// screen).
+__attribute__((always_inline)) inline __m128i halfway(__m128i a, __m128i b) {
+  const __m128i sum = _mm_add_epi32(a, b);
+  return texel_depth_lanes(_mm_slli_epi32(sum, 15), _mm_srai_epi32(sum, 1));
+}
+
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
 // row are one slope step from the top, so the spans are drawn straight from
-// the corners; the values are those the walk of fill_triangle reaches.
+// the corners; the values are those the walk of fill_triangle reaches. An
+// edge's column there is kept doubled: the sum of its corners' columns, or
+// twice the middle corner's.
 template <class Span>
 __attribute__((always_inline)) inline void fill_two_rows_with(const raster_vertex& p0, const raster_vertex& p1,
                                                               const raster_vertex& p2, const uint8_t* tile) {
-  if (!fits_on_screen(p0, p1, p2)) {
+  // fits_on_screen's conditions: the rows (p2.sy is p0.sy + 2), the
+  // columns, then the depths and texels of all three in one test.
+  const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
+  const __m128i beyond = _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, c1), c2),
+                                       _mm_setr_epi32(0, -(1 << 29), -(1 << 13), -(1 << 13)));
+  if (static_cast<uint32_t>(p0.sy) > SCREEN_H - 2 || static_cast<uint32_t>(p0.sx) >= SCREEN_W ||
+      static_cast<uint32_t>(p1.sx) >= SCREEN_W || static_cast<uint32_t>(p2.sx) >= SCREEN_W ||
+      _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) != 0xFFFF) {
     fill_triangle(p0, p1, p2, tile);
     return;
   }
-  struct edge_point {
-    int32_t x, u, v, z;
-  };
-  const auto step = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
-    return edge_point{(from.sx << 16) + (to.sx - from.sx) * inv, (from.u << 16) + (to.u - from.u) * inv,
-                      (from.v << 16) + (to.v - from.v) * inv, from.z + depth_slope(from, to, inv)};
-  };
-  edge_point l, r;
+  __m128i l, r;
+  int32_t xl2, xr2;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0),
-                        _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0));
-    l = step(p0, p2, 32768);
-    r = step(p1, p2, 32768);
+    const __m128i left = at_corner(c0);
+    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
+    l = halfway(c0, c2);
+    r = halfway(c1, c2);
+    xl2 = p0.sx + p2.sx;
+    xr2 = p1.sx + p2.sx;
   } else {
-    // The top row is one point.
-    l = step(p0, p1, p1.sy - p0.sy == 1 ? 65536 : 32768);
-    r = step(p0, p2, 32768);
-    if (l.x > r.x) std::swap(l, r);
+    // The top row is one point. The upper short edge reaches its end at
+    // the lower row, or halfway to it.
+    r = halfway(c0, c2);
+    xr2 = p0.sx + p2.sx;
+    if (p1.sy == p2.sy) {
+      l = halfway(c0, c1);
+      xl2 = p0.sx + p1.sx;
+    } else {
+      l = at_corner(c1);
+      xl2 = 2 * p1.sx;
+    }
+    if (xl2 > xr2) {
+      std::swap(l, r);
+      std::swap(xl2, xr2);
+    }
   }
-  const int32_t xl = l.x >> 16, xr = r.x >> 16;
-  if (xl < xr)
-    draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, _mm_setr_epi32(l.u, l.v, l.z, 0),
-                        _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0));
+  const int32_t xl = xl2 >> 1, xr = xr2 >> 1;
+  if (xl < xr) draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, l, _mm_sub_epi32(r, l));
 }
 
 // Sorted as for fill_triangle, two rows or more; on screen here, others
@@ -361,6 +401,13 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
   return c > m ? c : m;
 }
 
+// A one-row span with a corner off screen or values beyond the short
+// path's: clamped. Out of line, so that the short path needs few registers.
+__attribute__((noinline)) void fill_one_row_clamped(const raster_vertex& l, const raster_vertex& r,
+                                                    const uint8_t* tile) {
+  draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
+}
+
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
 template <class Span>
@@ -372,7 +419,7 @@ __attribute__((always_inline)) inline void fill_one_row_with(const raster_vertex
                         _mm_setr_epi32((r.u - l.u) * 65536, (r.v - l.v) * 65536, r.z - l.z, 0));
     return;
   }
-  draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
+  fill_one_row_clamped(l, r, tile);
 }
 
 // Each path in two builds, chosen per triangle.
