@@ -414,9 +414,12 @@ template <class Span>
 __attribute__((always_inline)) inline void fill_one_row_with(const raster_vertex& l, const raster_vertex& r,
                                                              const uint8_t* tile) {
   // On screen, with differences that fit 32 bits once shifted: no clamps.
-  if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
-    draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, _mm_setr_epi32(l.u << 16, l.v << 16, l.z, 0),
-                        _mm_setr_epi32((r.u - l.u) * 65536, (r.v - l.v) * 65536, r.z - l.z, 0));
+  // Depths and texels of both corners in one test.
+  const __m128i cl = row_depth_texel(l), cr = row_depth_texel(r);
+  const __m128i beyond = _mm_and_si128(_mm_or_si128(cl, cr), _mm_setr_epi32(0, INT32_MIN, -(1 << 15), -(1 << 15)));
+  if (l.sx >= 0 && r.sx < SCREEN_W && _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF) {
+    const __m128i left = at_corner(cl);
+    draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, left, _mm_sub_epi32(at_corner(cr), left));
     return;
   }
   fill_one_row_clamped(l, r, tile);
