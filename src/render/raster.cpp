@@ -131,9 +131,9 @@ void fill_short_triangle(const corner& p0, const corner& p1, const corner& p2, c
 }
 
 // Corners sorted by row, the flat top's corners by column, two rows or more;
-// not rejected.
-__attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
-                                             const raster_vertex& q2, const uint8_t* tile) {
+// not rejected. Values carried in 64 bits, for corners however far away.
+__attribute__((noinline)) void fill_wide(const raster_vertex& q0, const raster_vertex& q1, const raster_vertex& q2,
+                                         const uint8_t* tile) {
   const corner p0 = corner_of(q0), p1 = corner_of(q1), p2 = corner_of(q2);
   if (p0.y >= 0 && p2.y - p0.y == 2) {
     fill_short_triangle(p0, p1, p2, tile);
@@ -187,6 +187,9 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+// Sorted as for fill_wide; in 32 bits where the corners allow.
+void fill_triangle(const raster_vertex& q0, const raster_vertex& q1, const raster_vertex& q2, const uint8_t* tile);
+
 // Triangles wholly on screen: every corner's column on screen, the rows
 // within it, texel coordinates below 2^13 and depths below 2^29. An edge's
 // column then stays between its corners' (a mix of them with weights >= 0,
@@ -234,6 +237,15 @@ struct inlined_avx2_span {
   __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
                                                             int32_t count, int32_t, __m128i start, __m128i step) {
     avx2_span_windows(d, zp, tile, count, start, step);
+  }
+};
+
+// The AVX2 routine inlined with its room check, for builds that draw the
+// last row too.
+struct checked_avx2_span {
+  __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                            int32_t count, int32_t room, __m128i start, __m128i step) {
+    avx2_span(d, zp, tile, count, room, start, step);
   }
 };
 
@@ -392,6 +404,112 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
   }
 }
 
+// fill_wide's walk in 32 bits, for corners at most 2^11 columns and rows
+// off screen, texel coordinates below 2^12 and depths below 2^28 (the
+// usual triangle with a corner off screen). An edge then moves by at most
+// 2^28 in 16.16 in each part, so its values, the edges' differences and
+// the spans' values all fit, and the 64-bit walk takes its 32-bit span
+// steps too.
+__attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
+                                                        const raster_vertex& p2) {
+  const auto near = [](int32_t c) { return static_cast<uint32_t>(c + 2048) <= 4096 + SCREEN_W; };
+  const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
+  const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
+  return near(p0.sx) && near(p1.sx) && near(p2.sx) && near(p0.sy) && near(p2.sy) && uv < (1u << 12) &&
+         z < (1u << 28);
+}
+
+// a * k in each 32-bit lane, wrapping (SSE2 has no such multiply).
+__attribute__((always_inline)) inline __m128i times(__m128i a, int32_t k) {
+  const __m128i kk = _mm_set1_epi32(k);
+  const __m128i even = _mm_mul_epu32(a, kk), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// draw_span in 32 bits: `left` holds the left edge's u, v, z, `across` the
+// right edge's less them.
+template <class Span>
+__attribute__((always_inline)) inline void draw_clipped_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
+                                                             __m128i left, __m128i across) {
+  const int32_t first = xl < 0 ? 0 : xl;
+  const int32_t last = xr > X_LAST ? X_LAST : xr;
+  if (first >= last) return;
+  // draw_span divides the left edge's values less the right's by xl - xr:
+  // the same products, both factors negated.
+  const int32_t width = xr - xl;
+  const __m128d reciprocal =
+      _mm_set1_pd(width <= RECIPROCAL_TABLE_SIZE ? reciprocal_table[width] : computed_reciprocal(width));
+  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+  const __m128i step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
+  if (xl < 0) left = _mm_add_epi32(left, times(step, -xl));
+  const int64_t at = int64_t{y} * SCREEN_W + first;
+  Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, static_cast<int32_t>(SCREEN_BYTES - at), left,
+             step);
+}
+
+template <class Span>
+__attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex& p0, const raster_vertex& p1,
+                                                             const raster_vertex& p2, const uint8_t* tile) {
+  // An edge's column in 16.16, and its u, v, z in lanes 0..2.
+  struct edge {
+    int32_t x;
+    __m128i t;
+  };
+  const auto start = [](const raster_vertex& p) {
+    return edge{p.sx << 16, _mm_setr_epi32(p.u << 16, p.v << 16, p.z, 0)};
+  };
+  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+    return edge{(to.sx - from.sx) * inv,
+                _mm_setr_epi32((to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv), 0)};
+  };
+  const auto advance = [](edge& e, const edge& s, int32_t rows) {
+    e.x += s.x * rows;
+    e.t = _mm_add_epi32(e.t, rows == 1 ? s.t : times(s.t, rows));
+  };
+  const int32_t inv02 = static_cast<int32_t>(inverse_rows(p2.sy - p0.sy));
+  const edge long_edge = slope(p0, p2, inv02);
+  edge l, r, dl, dr;
+  if (p0.sy == p1.sy) {
+    dl = long_edge;
+    dr = slope(p1, p2, inv02);
+    l = start(p0);
+    r = start(p1);
+  } else {
+    dl = slope(p0, p1, static_cast<int32_t>(inverse_rows(p1.sy - p0.sy)));
+    dr = long_edge;
+    if (dl.x > dr.x) std::swap(dl, dr);
+    l = r = start(p0);
+  }
+  int32_t y = p0.sy;
+  if (p0.sy < 0) {
+    y = 0;
+    if (p1.sy < 0) {
+      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
+      dr = long_edge;
+      if (dl.x < dr.x) std::swap(dl, dr);
+      l = r = start(p2);
+      advance(l, dl, -p2.sy);
+      advance(r, dr, -p2.sy);
+    } else {
+      advance(l, dl, -p0.sy);
+      advance(r, dr, -p0.sy);
+    }
+  }
+  const bool has_middle = p1.sy != p0.sy && p1.sy != p2.sy;
+  const int32_t y_end = p2.sy <= Y_LAST ? p2.sy : Y_LAST + 1;
+  for (; y < y_end; ++y) {
+    draw_clipped_span<Span>(tile, y, l.x >> 16, r.x >> 16, l.t, _mm_sub_epi32(r.t, l.t));
+    if (y == p1.sy && has_middle) {
+      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
+      dr = long_edge;
+      if (dl.x < dr.x) std::swap(dl, dr);
+    }
+    advance(l, dl, 1);
+    advance(r, dr, 1);
+  }
+}
+
 int32_t min3(int32_t a, int32_t b, int32_t c) {
   const int32_t m = b < a ? b : a;
   return c < m ? c : m;
@@ -438,6 +556,29 @@ TWO_BUILDS(fill_on_screen,
            (const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2, const uint8_t* tile),
            (p0, p1, p2, tile))
 #undef TWO_BUILDS
+// Triangles with a corner off screen reach the last row often: the AVX2
+// build checks each span's room.
+__attribute__((noinline)) void fill_clipped(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
+                                            const uint8_t* tile) {
+  fill_clipped_with<called_span>(p0, p1, p2, tile);
+}
+__attribute__((noinline, target("avx2"), flatten)) void fill_clipped_avx2(const raster_vertex& p0,
+                                                                          const raster_vertex& p1,
+                                                                          const raster_vertex& p2,
+                                                                          const uint8_t* tile) {
+  fill_clipped_with<checked_avx2_span>(p0, p1, p2, tile);
+}
+
+__attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
+                                             const raster_vertex& q2, const uint8_t* tile) {
+  if (!fits_clipped(q0, q1, q2)) {
+    fill_wide(q0, q1, q2, tile);
+  } else if (avx2_spans_chosen()) {
+    fill_clipped_avx2(q0, q1, q2, tile);
+  } else {
+    fill_clipped(q0, q1, q2, tile);
+  }
+}
 
 // Corners in any order, sorted here. The rejections below are those the
 // landscape's caller has not made; the rest draw nothing further on.
