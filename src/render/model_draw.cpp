@@ -356,17 +356,17 @@ inline uint64_t screen_word(const point_type& p) {
   return w;
 }
 
-// The rasteriser's own rejections (corners beyond one screen edge, or all
-// on one row or one column: nothing drawn), cheaper than the back-face
-// test, so they come first.
-__attribute__((always_inline)) inline bool rasteriser_rejects(const point_type& a, const point_type& b,
-                                                              const point_type& c) {
-  // A corner nearer than one cell, or all beyond one edge.
+// The rasteriser's own rejections (a corner nearer than one cell, all
+// beyond one screen edge, or all on one row or one column: nothing drawn),
+// cheaper than the back-face test, so they come first. Branch-free: which
+// way they go is hard to foretell.
+__attribute__((always_inline)) inline bool rasteriser_keeps(const point_type& a, const point_type& b,
+                                                            const point_type& c) {
   const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
-  // All on one column (low half) or one row (high half).
+  // Columns differ in the low half, rows in the high half; the product of
+  // the halves is 0 when either is.
   const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
-  return ((((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) != 0) | (static_cast<uint32_t>(d) == 0) |
-         ((d >> 32) == 0);
+  return ((((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) == 0) & ((d & 0xFFFFFFFF) * (d >> 32) != 0);
 }
 
 // A triangle that draws goes in without being tested again.
@@ -386,7 +386,12 @@ void draw_textured_triangles_plain(object_type* model) {
     const point_type& b = *tri.p[1];
     const point_type& c = *tri.p[2];
     tri.visible = 0;
-    if (rasteriser_rejects(a, b, c)) continue;
+    // A corner nearer than one cell, or all beyond one edge.
+    const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
+    if (((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) continue;
+    // All on one column (low half) or one row (high half).
+    const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
+    if ((static_cast<uint32_t>(d) == 0) | ((d >> 32) == 0)) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
     hand_on(tri);
   }
@@ -430,21 +435,21 @@ __attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(obje
   constexpr int32_t RUN = 128;
   triangle_type* const tris = model->triangles;
   const int32_t n = model->ntris;
-  int32_t kept[RUN + 1];
+  triangle_type* kept[RUN + 1];
   for (int32_t first = 0; first < n; first += RUN) {
-    const int32_t end = std::min(n, first + RUN);
-    int32_t m = 0;
-    for (int32_t t = first; t < end; ++t) {
-      triangle_type& tri = tris[t];
-      tri.visible = 0;
-      kept[m] = t;
-      m += !rasteriser_rejects(*tri.p[0], *tri.p[1], *tri.p[2]);
+    triangle_type* const end = tris + std::min(n, first + RUN);
+    triangle_type** last = kept;
+    for (triangle_type* tri = tris + first; tri != end; ++tri) {
+      tri->visible = 0;
+      *last = tri;
+      last += rasteriser_keeps(*tri->p[0], *tri->p[1], *tri->p[2]);
     }
+    const int32_t m = static_cast<int32_t>(last - kept);
     if (m == 0) continue;
     kept[m] = kept[m - 1];  // an odd count's partner, tested and dropped
     for (int32_t k = 0; k < m; k += 2) {
-      triangle_type& t0 = tris[kept[k]];
-      triangle_type& t1 = tris[kept[k + 1]];
+      triangle_type& t0 = *kept[k];
+      triangle_type& t1 = *kept[k + 1];
       const int away = facing_away_pair(t0, t1);
       if (!(t0.backface == 1 && (away & 1))) hand_on(t0);
       if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on(t1);
@@ -457,11 +462,13 @@ bool cpu_has_avx2() {
   return __builtin_cpu_supports("avx2");
 }
 
+bool plain_triangles = false;
+
 // The AVX2 build where the CPU has it, unless the spans are held to the
 // plain routine (tests, benchmarks): then every path is the plain one.
 void draw_textured_triangles(object_type* model) {
   static const bool avx2 = cpu_has_avx2();
-  if (avx2 && avx2_spans_chosen())
+  if (avx2 && !plain_triangles && draw_span_pixels != span_pixels_scalar)
     draw_textured_triangles_avx2(model);
   else
     draw_textured_triangles_plain(model);
@@ -542,6 +549,19 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
   draw_lines(model, placed_off_screen(model->points, model->npoints, pl, [&](placement_type& p) {
                make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
              }));
+}
+
+void use_plain_model_triangles(bool plain) { plain_triangles = plain; }
+
+bool avx2_model_triangles_available() { return cpu_has_avx2(); }
+
+int faces_away_plain(const triangle_type& t0, const triangle_type& t1) {
+  return (facing(*t0.p[0], *t0.p[1], *t0.p[2]) < 0) | (facing(*t1.p[0], *t1.p[1], *t1.p[2]) < 0) << 1;
+}
+
+__attribute__((target("avx2"))) int faces_away_avx2(const triangle_type& t0, const triangle_type& t1) {
+  const int away = facing_away_pair(t0, t1);
+  return (away & 1) | (away >> 3);
 }
 
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
