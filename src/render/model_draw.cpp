@@ -427,6 +427,26 @@ __attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const
   return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
 }
 
+// hand_on's corners built from one load each: tz, sx, sy lie side by
+// side in the point, so a shuffle puts sx, sy, z in order and u goes in
+// after them.
+static_assert(offsetof(point_type, sx) == offsetof(point_type, tz) + 4 && sizeof(point_type) >= offsetof(point_type, tz) + 16);
+static_assert(offsetof(raster_vertex, z) == 8 && offsetof(raster_vertex, u) == 12 && offsetof(raster_vertex, v) == 16);
+__attribute__((target("avx2"), always_inline)) inline void corner_of(raster_vertex& r, const point_type& p, int32_t u,
+                                                                    int32_t v) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&p) + offsetof(point_type, tz)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&r), _mm_insert_epi32(_mm_shuffle_epi32(w, _MM_SHUFFLE(3, 0, 2, 1)), u, 3));
+  r.v = v;
+}
+__attribute__((target("avx2"), always_inline)) inline void hand_on_avx2(triangle_type& tri) {
+  raster_vertex c[3];
+  corner_of(c[0], *tri.p[0], tri.u[0], tri.v[0]);
+  corner_of(c[1], *tri.p[1], tri.u[1], tri.v[1]);
+  corner_of(c[2], *tri.p[2], tri.u[2], tri.v[2]);
+  tri.visible = 1;
+  draw_unrejected_triangle(c[0], c[1], c[2], texture_buffer + tri.tile * TILE_SIZE);
+}
+
 // The same decisions as the plain loop: first the rasteriser's rejections
 // for a run of triangles, keeping the others' numbers in order, then the
 // back-face test two at a time, and the triangles that pass handed on in
@@ -451,8 +471,8 @@ __attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(obje
       triangle_type& t0 = *kept[k];
       triangle_type& t1 = *kept[k + 1];
       const int away = facing_away_pair(t0, t1);
-      if (!(t0.backface == 1 && (away & 1))) hand_on(t0);
-      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on(t1);
+      if (!(t0.backface == 1 && (away & 1))) hand_on_avx2(t0);
+      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on_avx2(t1);
     }
   }
 }
