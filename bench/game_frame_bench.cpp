@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "land/land.h"
 #include "render/frame.h"
+#include "render/model_draw.h"
 #include "render/span.h"
 #include "render/view.h"
 #include "shell/settings.h"
@@ -113,6 +114,37 @@ void BM_game_frame_spans(benchmark::State& state) {
   state.counters["scalar_ratio"] = ratios[ratios.size() / 2];
 }
 BENCHMARK(BM_game_frame_spans)
+    ->ArgsProduct({{128, 256}, {1, 0}})
+    ->ArgNames({"view", "inside"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same frames, each timed next to one whose model triangles take the
+// plain loop; `plain_ratio` is the median of plain / chosen.
+void BM_game_frame_models(benchmark::State& state) {
+  prepare_game();
+  const int32_t old = view_size;
+  land.set_view_size(static_cast<int32_t>(state.range(0)));
+  new_world(state.range(1) ? -1 : 1);
+  std::vector<double> ratios;
+  const auto timed = [](bool plain) {
+    use_plain_model_triangles(plain);
+    const auto start = std::chrono::steady_clock::now();
+    game_frame();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double plain = timed(true), chosen = timed(false);
+    state.SetIterationTime(chosen);
+    ratios.push_back(plain / chosen);
+  }
+  use_plain_model_triangles(false);
+  land.set_view_size(old);
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["plain_ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_game_frame_models)
     ->ArgsProduct({{128, 256}, {1, 0}})
     ->ArgNames({"view", "inside"})
     ->UseManualTime()

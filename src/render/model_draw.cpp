@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/placement.h"
 #include "render/raster.h"
+#include "render/span.h"
 #include "render/view.h"
 #include "shell/settings.h"
 
@@ -203,10 +206,30 @@ inline uint64_t screen_word(const point_type& p) {
   return w;
 }
 
-// The rasteriser's own rejections come first (corners beyond one screen
-// edge, or all on one row or one column: nothing drawn), being cheaper than
-// the back-face test; the triangles left go in without being tested again.
-void draw_textured_triangles(object_type* model) {
+// The rasteriser's own rejections (a corner nearer than one cell, all
+// beyond one screen edge, or all on one row or one column: nothing drawn),
+// cheaper than the back-face test, so they come first. Branch-free: which
+// way they go is hard to foretell.
+__attribute__((always_inline)) inline bool rasteriser_keeps(const point_type& a, const point_type& b,
+                                                            const point_type& c) {
+  const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
+  // Columns differ in the low half, rows in the high half; the product of
+  // the halves is 0 when either is.
+  const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
+  return ((((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) == 0) & ((d & 0xFFFFFFFF) * (d >> 32) != 0);
+}
+
+// A triangle that draws goes in without being tested again.
+__attribute__((always_inline)) inline void hand_on(triangle_type& tri) {
+  const point_type& a = *tri.p[0];
+  const point_type& b = *tri.p[1];
+  const point_type& c = *tri.p[2];
+  tri.visible = 1;
+  draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                           {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+}
+
+void draw_textured_triangles_plain(object_type* model) {
   for (int32_t t = 0; t < model->ntris; ++t) {
     triangle_type& tri = model->triangles[t];
     const point_type& a = *tri.p[0];
@@ -220,10 +243,85 @@ void draw_textured_triangles(object_type* model) {
     const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
     if ((static_cast<uint32_t>(d) == 0) | ((d >> 32) == 0)) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
-    tri.visible = 1;
-    draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
-                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+    hand_on(tri);
   }
+}
+
+// facing() of two triangles at once, one in each 128-bit lane: each
+// point's tx, ty, tz sit in dwords 0..2 of its lane, and _mm256_mul_epi32
+// multiplies dwords 0 and 2 into whole 64-bit products, whose bits 16..47
+// are fixmul's result. The sums wrap in 32 bits as wrapped_sum does.
+// Bit 0: the first triangle winds away, bit 4: the second.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes(const point_type* p0, const point_type* p1) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&p0->tx))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p1->tx)), 1);
+}
+__attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const triangle_type& t0,
+                                                                          const triangle_type& t1) {
+  const __m256i a = lanes(t0.p[0], t1.p[0]);  // x, y, z = tx, ty, tz
+  const __m256i b = lanes(t0.p[1], t1.p[1]);
+  const __m256i c = lanes(t0.p[2], t1.p[2]);
+  constexpr int YX = _MM_SHUFFLE(0, 0, 1, 1), ZY = _MM_SHUFFLE(1, 1, 2, 2), YZ = _MM_SHUFFLE(2, 2, 1, 1),
+                HIGH = _MM_SHUFFLE(1, 0, 3, 2);
+  // i = ay bx - ax by in dword 0, j = ax bz - az bx in dword 2.
+  const __m256i plus = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, YX), b), 16);
+  const __m256i minus = _mm256_srli_epi64(_mm256_mul_epi32(a, _mm256_shuffle_epi32(b, YX)), 16);
+  const __m256i ij = _mm256_sub_epi32(plus, minus);
+  // l = az by - ay bz in dword 0.
+  const __m256i lpm = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, ZY), _mm256_shuffle_epi32(b, YZ)), 16);
+  const __m256i l = _mm256_sub_epi32(lpm, _mm256_shuffle_epi32(lpm, HIGH));
+  // cz i + cy j + cx l in dword 0.
+  const __m256i e = _mm256_srli_epi64(_mm256_mul_epi32(ij, _mm256_shuffle_epi32(c, ZY)), 16);
+  const __m256i f = _mm256_add_epi32(_mm256_add_epi32(e, _mm256_shuffle_epi32(e, HIGH)),
+                                     _mm256_srli_epi64(_mm256_mul_epi32(l, c), 16));
+  return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
+}
+
+// The same decisions as the plain loop: first the rasteriser's rejections
+// for a run of triangles, keeping the others' numbers in order, then the
+// back-face test two at a time, and the triangles that pass handed on in
+// the model's order (of equal depths the first drawn wins).
+__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model) {
+  constexpr int32_t RUN = 128;
+  triangle_type* const tris = model->triangles;
+  const int32_t n = model->ntris;
+  triangle_type* kept[RUN + 1];
+  for (int32_t first = 0; first < n; first += RUN) {
+    triangle_type* const end = tris + std::min(n, first + RUN);
+    triangle_type** last = kept;
+    for (triangle_type* tri = tris + first; tri != end; ++tri) {
+      tri->visible = 0;
+      *last = tri;
+      last += rasteriser_keeps(*tri->p[0], *tri->p[1], *tri->p[2]);
+    }
+    const int32_t m = static_cast<int32_t>(last - kept);
+    if (m == 0) continue;
+    kept[m] = kept[m - 1];  // an odd count's partner, tested and dropped
+    for (int32_t k = 0; k < m; k += 2) {
+      triangle_type& t0 = *kept[k];
+      triangle_type& t1 = *kept[k + 1];
+      const int away = facing_away_pair(t0, t1);
+      if (!(t0.backface == 1 && (away & 1))) hand_on(t0);
+      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on(t1);
+    }
+  }
+}
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+bool plain_triangles = false;
+
+// The AVX2 build where the CPU has it, unless the spans are held to the
+// plain routine (tests, benchmarks): then every path is the plain one.
+void draw_textured_triangles(object_type* model) {
+  static const bool avx2 = cpu_has_avx2();
+  if (avx2 && !plain_triangles && draw_span_pixels != span_pixels_scalar)
+    draw_textured_triangles_avx2(model);
+  else
+    draw_textured_triangles_plain(model);
 }
 
 // Culls, or places and draws, a polygon model. A culled model gets every
@@ -301,6 +399,19 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
   draw_lines(model, placed_off_screen(model->points, model->npoints, pl, [&](placement_type& p) {
                make_two_rotations(p, pitch, yaw, roll, first_pitch, first_yaw, first_roll);
              }));
+}
+
+void use_plain_model_triangles(bool plain) { plain_triangles = plain; }
+
+bool avx2_model_triangles_available() { return cpu_has_avx2(); }
+
+int faces_away_plain(const triangle_type& t0, const triangle_type& t1) {
+  return (facing(*t0.p[0], *t0.p[1], *t0.p[2]) < 0) | (facing(*t1.p[0], *t1.p[1], *t1.p[2]) < 0) << 1;
+}
+
+__attribute__((target("avx2"))) int faces_away_avx2(const triangle_type& t0, const triangle_type& t1) {
+  const int away = facing_away_pair(t0, t1);
+  return (away & 1) | (away >> 3);
 }
 
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
