@@ -10,6 +10,7 @@
 
 #include "render/camera.h"
 #include "render/frame.h"
+#include "render/placement.h"
 #include "render/raster.h"
 #include "render/span.h"
 #include "render/view.h"
@@ -19,14 +20,6 @@ uint8_t (*corner_height_byte)(int32_t column, int32_t row) = nullptr;
 
 namespace {
 fixed to_fixed(double v) { return static_cast<fixed>(v * 65536.0); }
-fixed wrap(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
-
-// One rotation of a placement, decided once per draw.
-struct turn_type {
-  enum kind_type { NONE, YAW, FULL } kind = NONE;
-  rotation_type rot{};
-  fixed cos_yaw = 0, sin_yaw = 0;
-};
 
 bool any(float a, float b, float c) { return a != 0 || b != 0 || c != 0; }
 
@@ -45,47 +38,6 @@ turn_type turn_of(float pitch, float yaw, float roll) {
   }
   return t;
 }
-
-// (x, z in cells, y in height steps) plus an offset in cells, turned.
-// Inlined into the placement loop: without a call per point, the
-// projections of neighbouring points overlap.
-__attribute__((always_inline)) inline void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y,
-                                                      fixed& z, fixed ox, fixed oy, fixed oz) {
-  switch (t.kind) {
-    case turn_type::FULL: {
-      fixed X = x + ox, Y = y / k + oy, Z = z + oz;
-      t.rot.apply(X, Y, Z);
-      x = X;
-      y = Y * k;
-      z = Z;
-      break;
-    }
-    case turn_type::YAW: {
-      const fixed X = x + ox, Z = z + oz;
-      x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
-      y = oy * k + y;
-      z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
-      break;
-    }
-    case turn_type::NONE:
-      x += ox;
-      y = oy * k + y;
-      z += oz;
-      break;
-  }
-}
-
-struct placement_type {
-  fixed x, y, z;
-  fixed offset_x, offset_y, offset_z;
-  fixed post_x = 0, post_y = 0, post_z = 0;
-  fixed scale_x, scale_y, scale_z;
-  bool two_rotations = false;
-  turn_type first;            // two rotations only
-  bool main_turns = false;    // two rotations: main angles not all zero
-  rotation_type main_rot{};   // two rotations
-  turn_type main;             // one rotation
-};
 
 // A height of -1: the model stands on the map corner's height byte.
 inline fixed standing_height(fixed x, fixed y, fixed z) {
@@ -227,108 +179,6 @@ __attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, con
 // A model culled whole: nothing of it is projected, nothing of it shows.
 void mark_unseen(point_type* points, int32_t n) {
   for (int32_t i = 0; i < n; ++i) points[i].visible = 0;
-}
-
-// The edge bits of a point nearer than one cell.
-constexpr uint8_t NEARER_THAN_ONE = 0x10;
-
-// Projects every point placed by `place` (model point to world offsets
-// from the placement's origin) with the camera as it stands now. Gives the
-// screen edges that all visible points lie beyond.
-template <class Place>
-__attribute__((always_inline)) inline uint8_t project_points(point_type* points, int32_t n,
-                                                             const placement_type& pl, Place place) {
-  uint8_t beyond = ALL_EDGES;
-  const camera_type cam = *active_camera;
-  const fixed base_x = wrap(int64_t{pl.x} - cam.eye_x);
-  const fixed base_y = wrap(int64_t{pl.y} - cam.eye_y);
-  const fixed base_z = wrap(int64_t{pl.z} - cam.eye_z);
-  for (int32_t i = 0; i < n; ++i) {
-    point_type& p = points[i];
-    fixed tx = p.x, ty = p.y, tz = p.z;
-    place(tx, ty, tz);
-    const fixed dx = wrap(int64_t{base_x} + tx);
-    const fixed dy = wrap(int64_t{base_y} + ty);
-    const fixed dz = wrap(int64_t{base_z} + tz);
-    const fixed depth = cam.depth_of(dx, dy, dz);
-    if (depth < FIXED_ONE) {
-      p.tx = tx;
-      p.ty = ty;
-      p.tz = tz;
-      p.visible = 0;
-      p.edges = NEARER_THAN_ONE;
-      continue;
-    }
-    p.tx = cam.right_of(dx, dy, dz);
-    p.ty = cam.up_of(dx, dy, dz);
-    p.tz = depth;
-    p.visible = 1;
-  }
-  // The divisions in a loop of their own, so that those of neighbouring
-  // points overlap instead of each waiting at the end of its point's chain.
-  for (int32_t i = 0; i < n; ++i) {
-    point_type& p = points[i];
-    if (!p.visible) continue;
-    screen_xy_of(p.tx, p.ty, p.tz, p.sx, p.sy);
-    p.edges = outside_edges(p.sx, p.sy);
-    beyond &= p.edges;
-  }
-  return beyond;
-}
-
-// Places and projects every point. The common placements (one rotation,
-// no scale) get loops of their own without the tests of the others.
-uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
-  const int32_t k = yscale;
-  const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
-  if (!pl.two_rotations && unscaled) {
-    const turn_type& t = pl.main;
-    const fixed ox = pl.offset_x, oy = pl.offset_y, oz = pl.offset_z;
-    switch (t.kind) {
-      case turn_type::NONE:
-        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
-          x += ox;
-          y = oy * k + y;
-          z += oz;
-        });
-      case turn_type::YAW:
-        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
-          const fixed X = x + ox, Z = z + oz;
-          x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
-          y = oy * k + y;
-          z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
-        });
-      case turn_type::FULL:
-        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
-          fixed X = x + ox, Y = y / k + oy, Z = z + oz;
-          t.rot.apply(X, Y, Z);
-          x = X;
-          y = Y * k;
-          z = Z;
-        });
-    }
-  }
-  return project_points(points, n, pl, [&](fixed& tx, fixed& ty, fixed& tz) {
-    if (!pl.two_rotations) {
-      turn_point(pl.main, k, tx, ty, tz, pl.offset_x, pl.offset_y, pl.offset_z);
-    } else {
-      if (pl.first.kind != turn_type::NONE) turn_point(pl.first, k, tx, ty, tz, 0, 0, 0);
-      if (!pl.main_turns) {
-        tx += pl.offset_x + pl.post_x;
-        ty += (pl.offset_y + pl.post_y) * k;
-        tz += pl.offset_z + pl.post_z;
-      } else {
-        fixed X = tx + pl.offset_x, Y = ty / k + pl.offset_y, Z = tz + pl.offset_z;
-        pl.main_rot.apply(X, Y, Z);
-        tx = X + pl.post_x;
-        ty = (Y + pl.post_y) * k;
-        tz = Z + pl.post_z;
-      }
-    }
-    if (pl.scale_x != FIXED_ONE) tx = fixmul(tx, pl.scale_x);
-    if (pl.scale_y != FIXED_ONE) ty = fixmul(ty, pl.scale_y);
-    if (pl.scale_z != FIXED_ONE) tz = fixmul(tz, pl.scale_z);
-  });
 }
 
 // Culls or places the points; true when nothing of the model can show.
