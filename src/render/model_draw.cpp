@@ -235,13 +235,18 @@ inline uint64_t screen_word(const point_type& p) {
 // beyond one screen edge, or all on one row or one column: nothing drawn),
 // cheaper than the back-face test, so they come first. Branch-free: which
 // way they go is hard to foretell.
+// `edges`: false when no point of the model is nearer than one cell or
+// beyond a screen edge, so that only the row and column test can reject.
+template <bool edges>
 __attribute__((always_inline)) inline bool rasteriser_keeps(const point_type& a, const point_type& b,
                                                             const point_type& c) {
-  const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
   // Columns differ in the low half, rows in the high half; the product of
   // the halves is 0 when either is.
   const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
-  return ((((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) == 0) & ((d & 0xFFFFFFFF) * (d >> 32) != 0);
+  const bool spread = (d & 0xFFFFFFFF) * (d >> 32) != 0;
+  if (!edges) return spread;
+  const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
+  return ((((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) == 0) & spread;
 }
 
 // A triangle that draws goes in without being tested again.
@@ -326,7 +331,8 @@ __attribute__((target("avx2"), always_inline)) inline void hand_on_avx2(triangle
 // for a run of triangles, keeping the others' numbers in order, then the
 // back-face test two at a time, and the triangles that pass handed on in
 // the model's order (of equal depths the first drawn wins).
-__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model) {
+template <bool edges>
+__attribute__((target("avx2"), always_inline)) inline void draw_triangles_avx2(object_type* model) {
   constexpr int32_t RUN = 128;
   triangle_type* const tris = model->triangles;
   const int32_t n = model->ntris;
@@ -337,7 +343,7 @@ __attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(obje
     for (triangle_type* tri = tris + first; tri != end; ++tri) {
       tri->visible = 0;
       *last = tri;
-      last += rasteriser_keeps(*tri->p[0], *tri->p[1], *tri->p[2]);
+      last += rasteriser_keeps<edges>(*tri->p[0], *tri->p[1], *tri->p[2]);
     }
     const int32_t m = static_cast<int32_t>(last - kept);
     if (m == 0) continue;
@@ -350,6 +356,17 @@ __attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(obje
       if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on_avx2(t1);
     }
   }
+}
+
+// Small models far off often lie wholly on screen: their triangles need no
+// edge test.
+__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model) {
+  uint8_t edges = 0;
+  for (int32_t i = 0; i < model->npoints; ++i) edges |= model->points[i].edges;
+  if (edges)
+    draw_triangles_avx2<true>(model);
+  else
+    draw_triangles_avx2<false>(model);
 }
 
 bool cpu_has_avx2() {
