@@ -39,11 +39,17 @@ turn_type turn_of(float pitch, float yaw, float roll) {
   return t;
 }
 
+// A height of -1: the model stands on the map corner's height byte.
+inline fixed standing_height(fixed x, fixed y, fixed z) {
+  if (y != -1) return y;
+  return corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
+}
+
 // Inline: the constant scales of the walk's objects fold away.
 __attribute__((always_inline)) inline placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy,
                                                                   float sz, fixed ox, fixed oy, fixed oz) {
   placement_type pl;
-  if (y == -1) y = corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
+  y = standing_height(x, y, z);
   pl.x = x;
   pl.y = y;
   pl.z = z;
@@ -99,41 +105,52 @@ __attribute__((always_inline)) inline double placed_radius(int64_t widest, const
 struct cull_rows {
   double mz[3], mx[3], my[3], shift[3], length[3];
 };
-const cull_rows& rows_of(const camera_type& cam, int32_t k) {
-  static fixed m[12];
-  static int32_t m_k = 0;  // 0: nothing kept yet
-  static cull_rows rows;
-  if (k != m_k || std::memcmp(m, cam.m, sizeof m) != 0) {
-    std::memcpy(m, cam.m, sizeof m);
-    m_k = k;
-    for (int a = 0; a < 3; ++a) {
-      const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
-      rows.mz[a] = mz;
-      rows.mx[a] = mx;
-      rows.my[a] = my;
-      rows.shift[a] = cam.m[a + 9] / 65536.0;
-      rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
-    }
+struct kept_rows {
+  fixed m[12];
+  int32_t k = 0;  // 0: nothing kept yet
+  cull_rows rows;
+};
+kept_rows kept_cull_rows;
+
+__attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
+  kept_rows& kept = kept_cull_rows;
+  std::memcpy(kept.m, cam.m, sizeof kept.m);
+  kept.k = k;
+  cull_rows& rows = kept.rows;
+  for (int a = 0; a < 3; ++a) {
+    const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
+    rows.mz[a] = mz;
+    rows.mx[a] = mx;
+    rows.my[a] = my;
+    rows.shift[a] = cam.m[a + 9] / 65536.0;
+    rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
   }
-  return rows;
 }
 
-// True when no point of the model can show: every placed point lies nearer
-// than one cell, or beyond one screen edge. The points lie within `radius`
-// cells of the origin (the sum of the absolute offsets, counting height in
-// cells), so each camera axis moves from the origin's value by at most the
-// radius times the length of the axis's row; a margin covers the
-// fixed-point rounding of each point. Placements far enough out for the
-// sums to wrap are never culled.
-// Inline, as is placed_radius: for the walk's objects (no offset, no
-// scale) most of the bound folds away.
-__attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
+// Inline, with the matrix compared by three 16-byte compares: every model
+// of a frame, culled or not, asks for the rows.
+__attribute__((always_inline)) inline const cull_rows& rows_of(const camera_type& cam, int32_t k) {
+  kept_rows& kept = kept_cull_rows;
+  const auto differs = [&](int i) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.m + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cam.m + i)))) != 0xFFFF;
+  };
+  if ((k != kept.k) | differs(0) | differs(4) | differs(8)) keep_rows(cam, k);
+  return kept.rows;
+}
+
+// True when no point placed within `radius` cells of (x, y, z) can show:
+// every one lies nearer than one cell, or beyond one screen edge. Each
+// camera axis moves from the origin's value by at most the radius times
+// the length of the axis's row; a margin covers the fixed-point rounding
+// of each point. Placements far enough out for the sums to wrap are never
+// culled.
+__attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y, fixed z, double radius) {
   const camera_type& cam = *active_camera;
   const int32_t k = yscale;
-  const double radius = placed_radius(widest, pl);
-  const double dx = (static_cast<double>(pl.x) - cam.eye_x) / 65536.0;
-  const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
-  const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
+  const double dx = (static_cast<double>(x) - cam.eye_x) / 65536.0;
+  const double dz = (static_cast<double>(z) - cam.eye_z) / 65536.0;
+  const double dy = (static_cast<double>(y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
   const cull_rows& rows = rows_of(cam, k);
   double centre[3], reach[3];
@@ -149,6 +166,14 @@ __attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, con
   return cz + rz < 1.0 || 320.0 * (cx + rx) + 162.0 * (cz + rz) < 0 ||
          320.0 * (cx - rx) - 162.0 * (cz + rz) > 0 || 320.0 * (cy - ry) - 102.0 * (cz + rz) > 0 ||
          320.0 * (cy + ry) + 102.0 * (cz + rz) < 0;
+}
+
+// The placement's points lie within placed_radius of its origin (the sum
+// of the absolute offsets, counting height in cells).
+// Inline, as is placed_radius: for the walk's objects (no offset, no
+// scale) most of the bound folds away.
+__attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
+  return surely_off_screen_at(pl.x, pl.y, pl.z, placed_radius(widest, pl));
 }
 
 // A model culled whole: nothing of it is projected, nothing of it shows.
@@ -277,6 +302,26 @@ __attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const
   return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
 }
 
+// hand_on's corners built from one load each: tz, sx, sy lie side by
+// side in the point, so a shuffle puts sx, sy, z in order and u goes in
+// after them.
+static_assert(offsetof(point_type, sx) == offsetof(point_type, tz) + 4 && sizeof(point_type) >= offsetof(point_type, tz) + 16);
+static_assert(offsetof(raster_vertex, z) == 8 && offsetof(raster_vertex, u) == 12 && offsetof(raster_vertex, v) == 16);
+__attribute__((target("avx2"), always_inline)) inline void corner_of(raster_vertex& r, const point_type& p, int32_t u,
+                                                                    int32_t v) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&p) + offsetof(point_type, tz)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&r), _mm_insert_epi32(_mm_shuffle_epi32(w, _MM_SHUFFLE(3, 0, 2, 1)), u, 3));
+  r.v = v;
+}
+__attribute__((target("avx2"), always_inline)) inline void hand_on_avx2(triangle_type& tri) {
+  raster_vertex c[3];
+  corner_of(c[0], *tri.p[0], tri.u[0], tri.v[0]);
+  corner_of(c[1], *tri.p[1], tri.u[1], tri.v[1]);
+  corner_of(c[2], *tri.p[2], tri.u[2], tri.v[2]);
+  tri.visible = 1;
+  draw_unrejected_triangle(c[0], c[1], c[2], texture_buffer + tri.tile * TILE_SIZE);
+}
+
 // The same decisions as the plain loop: first the rasteriser's rejections
 // for a run of triangles, keeping the others' numbers in order, then the
 // back-face test two at a time, and the triangles that pass handed on in
@@ -301,8 +346,8 @@ __attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(obje
       triangle_type& t0 = *kept[k];
       triangle_type& t1 = *kept[k + 1];
       const int away = facing_away_pair(t0, t1);
-      if (!(t0.backface == 1 && (away & 1))) hand_on(t0);
-      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on(t1);
+      if (!(t0.backface == 1 && (away & 1))) hand_on_avx2(t0);
+      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on_avx2(t1);
     }
   }
 }
@@ -330,18 +375,19 @@ void draw_textured_triangles(object_type* model) {
 // widest_point of the points, -1 when not known yet. The cull needs no
 // rotation: `turn` sets the placement's rotations only for a model that
 // is placed.
-template <class Turn>
-void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn turn) {
-  if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
-  if (surely_off_screen(widest, pl)) {
-    if (model->flags_clear) return;
-    mark_unseen(model->points, model->npoints);
-    clear_triangles(model);
-    model->flags_clear = 1;
-    return;
-  }
+// A culled model gets every point and triangle flag 0; `flags_clear`
+// remembers that it has them, so a model culled frame after frame is not
+// cleared again.
+void mark_culled(object_type* model) {
+  if (model->flags_clear) return;
+  mark_unseen(model->points, model->npoints);
+  clear_triangles(model);
+  model->flags_clear = 1;
+}
+
+// Places and draws a polygon model that the cull has kept.
+void draw_kept(object_type* model, const placement_type& pl) {
   model->flags_clear = 0;
-  turn(pl);
   // No visible point, or every visible point beyond one screen edge:
   // nothing is drawn and no triangle counts as visible.
   if (place_points(model->points, model->npoints, pl) != 0)
@@ -350,6 +396,20 @@ void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn tu
     draw_wire_triangles(model);
   else
     draw_textured_triangles(model);
+}
+
+// Culls, or places and draws, a polygon model. `widest`: widest_point of
+// the points, -1 when not known yet. The cull needs no rotation: `turn`
+// sets the placement's rotations only for a model that is placed.
+template <class Turn>
+void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn turn) {
+  if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
+  if (surely_off_screen(widest, pl)) {
+    mark_culled(model);
+    return;
+  }
+  turn(pl);
+  draw_kept(model, pl);
 }
 
 void draw_lines(wire_object_type* model, bool off_screen) {
@@ -416,7 +476,16 @@ __attribute__((target("avx2"))) int faces_away_avx2(const triangle_type& t0, con
 
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
 
+// The cull before the placement is built: most land objects drawn are
+// culled. Without offsets or scale, placed_radius is (reach + 1) / 65536.
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
+  if (reach < 0) reach = widest_point(model->points, model->npoints, yscale);
+  y = standing_height(x, y, z);
+  if (surely_off_screen_at(x, y, z, (static_cast<double>(reach) + 1.0) / 65536.0)) {
+    mark_culled(model);
+    return;
+  }
   placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
-  draw_placed(model, pl, reach, [&](placement_type& p) { p.main = turn_of(0.0f, yaw, 0.0f); });
+  pl.main = turn_of(0.0f, yaw, 0.0f);
+  draw_kept(model, pl);
 }
