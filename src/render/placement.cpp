@@ -160,12 +160,27 @@ AVX2_INLINE __m128i low_halves(__m256i a) {
   return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
 }
 
-// y / k truncated, through doubles: for |y| <= 2^31 and 1 <= k < 2^22 the
-// rounded quotient never reaches the next integer (it lies at least 1/k
-// from it, more than half a unit in the last place), so the truncation is
-// the integer division's.
-AVX2_INLINE __m256i div(__m256i y, __m256d k) {
-  return _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(low_halves(y)), k)));
+// y / k truncated, for 1 <= k < 2^31: |y| divided as an unsigned word by
+// the multiply-and-shift of a division by an invariant integer (exact for
+// every 32-bit dividend), then y's sign. With l = ceil(log2 k),
+// magic = floor(2^32 (2^l - k) / k) + 1, t = (magic |y|) >> 32 and
+// |y| / k = (t + ((|y| - t) >> shift1)) >> shift2, shifts 1 and l - 1
+// (0 and 0 for k = 1).
+struct divisor4 {
+  __m256i magic;
+  __m128i shift1, shift2;
+};
+AVX2_INLINE divisor4 divisor_of(int32_t k) {
+  int l = 0;
+  while ((int64_t{1} << l) < k) ++l;
+  const uint64_t magic = (uint64_t{1} << 32) * ((uint64_t{1} << l) - static_cast<uint64_t>(k)) / static_cast<uint64_t>(k) + 1;
+  return {splat(static_cast<int64_t>(magic)), _mm_cvtsi32_si128(k > 1), _mm_cvtsi32_si128(k > 1 ? l - 1 : 0)};
+}
+AVX2_INLINE __m256i div(__m256i y, const divisor4& k) {
+  const __m256i a = _mm256_abs_epi32(y), sign = _mm256_srai_epi32(y, 31);
+  const __m256i t = _mm256_srli_epi64(_mm256_mul_epu32(a, k.magic), 32);
+  const __m256i q = _mm256_srl_epi32(add(t, _mm256_srl_epi32(sub(a, t), k.shift1)), k.shift2);
+  return sub(_mm256_xor_si256(q, sign), sign);
 }
 
 struct rotation4 {
@@ -191,7 +206,7 @@ struct turn4 {
   __m256i cos, sin;     // YAW
   __m256i ox, oy, oz;   // oy in cells for FULL, else oy * k
   __m256i k;
-  __m256d k_double;
+  divisor4 k_divisor;
 };
 AVX2_INLINE turn4 splat(const turn_type& t, fixed ox, fixed oy, fixed oz, int32_t k) {
   turn4 v;
@@ -203,13 +218,13 @@ AVX2_INLINE turn4 splat(const turn_type& t, fixed ox, fixed oy, fixed oz, int32_
   v.oy = splat(t.kind == turn_type::FULL ? uint32_t(oy) : uint32_t(oy) * uint32_t(k));
   v.oz = splat(oz);
   v.k = splat(k);
-  v.k_double = _mm256_set1_pd(k);
+  v.k_divisor = divisor_of(k);
   return v;
 }
 template <turn_type::kind_type Kind>
 AVX2_INLINE void turn(const turn4& t, __m256i& x, __m256i& y, __m256i& z) {
   if constexpr (Kind == turn_type::FULL) {
-    __m256i X = add(x, t.ox), Y = add(div(y, t.k_double), t.oy), Z = add(z, t.oz);
+    __m256i X = add(x, t.ox), Y = add(div(y, t.k_divisor), t.oy), Z = add(z, t.oz);
     apply(t.rot, X, Y, Z);
     x = X;
     y = mul_low(Y, t.k);
@@ -242,7 +257,7 @@ AVX2_INLINE void turn_any(const turn4& t, __m256i& x, __m256i& y, __m256i& z) {
 // The common placements: one rotation, no scale.
 template <turn_type::kind_type Kind>
 struct one_turn {
-  turn4 t;
+  const turn4& t;
   AVX2_INLINE void operator()(__m256i& x, __m256i& y, __m256i& z) const { turn<Kind>(t, x, y, z); }
 };
 
@@ -256,7 +271,7 @@ struct any_placement {
   __m256i ox, oy, oz, px, py, pz, k;
   __m256i shift_x, shift_y, shift_z;  // main angles all zero: offset plus post
   __m256i scale_x, scale_y, scale_z;
-  __m256d k_double;
+  divisor4 k_divisor;
 
   AVX2_INLINE void operator()(__m256i& x, __m256i& y, __m256i& z) const {
     if (!two_rotations) {
@@ -268,7 +283,7 @@ struct any_placement {
         y = add(y, shift_y);
         z = add(z, shift_z);
       } else {
-        __m256i X = add(x, ox), Y = add(div(y, k_double), oy), Z = add(z, oz);
+        __m256i X = add(x, ox), Y = add(div(y, k_divisor), oy), Z = add(z, oz);
         apply(main_rot, X, Y, Z);
         x = add(X, px);
         y = mul_low(add(Y, py), k);
@@ -424,7 +439,7 @@ int8_t points_build = -1;  // 1: AVX2, 0: scalar, -1: not chosen yet
 
 __attribute__((target("avx2"))) uint8_t place_points_avx2(point_type* points, int32_t n, const placement_type& pl) {
   const int32_t k = yscale;
-  if (n < 4 || k < 1 || k >= (1 << 22)) return place_points_scalar(points, n, pl);
+  if (n < 4 || k < 1) return place_points_scalar(points, n, pl);
   const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
   if (!pl.two_rotations && unscaled) {
     const turn4 t = splat(pl.main, pl.offset_x, pl.offset_y, pl.offset_z, k);
@@ -460,7 +475,7 @@ __attribute__((target("avx2"))) uint8_t place_points_avx2(point_type* points, in
   a.scale_x = splat(pl.scale_x);
   a.scale_y = splat(pl.scale_y);
   a.scale_z = splat(pl.scale_z);
-  a.k_double = _mm256_set1_pd(k);
+  a.k_divisor = divisor_of(k);
   return project_points_avx2(points, n, pl, a);
 }
 

@@ -41,8 +41,7 @@ inline constexpr uint8_t NEARER_THAN_ONE = 0x10;
 uint8_t place_points(point_type* points, int32_t n, const placement_type& pl);
 
 // Both builds, for tests. The AVX2 one runs only on a CPU with AVX2; it
-// leaves the few cases it does not take (fewer than four points, yscale
-// of 2^22 or more) to the scalar one.
+// leaves models of fewer than four points to the scalar one.
 uint8_t place_points_scalar(point_type* points, int32_t n, const placement_type& pl);
 uint8_t place_points_avx2(point_type* points, int32_t n, const placement_type& pl);
 bool avx2_points_available();

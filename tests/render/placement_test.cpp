@@ -30,8 +30,10 @@ struct saved_state {
 // limit. `wide`: any camera, eye and origin (the camera's sums wrap), the
 // model's own values held where the scalar placement's int arithmetic
 // stays in range. `wrapping`: yscale 1, rotation coefficients anywhere
-// (the rotation's sums wrap), no offsets.
-enum mode_type { SCREEN, WIDE, WRAPPING };
+// (the rotation's sums wrap), no offsets. `dividing`: full rotations that
+// keep the height, heights anywhere and yscale up to 2^31 - 1, for the
+// height in cells (y / yscale, truncated).
+enum mode_type { SCREEN, WIDE, WRAPPING, DIVIDING };
 
 class draws {
  public:
@@ -75,6 +77,10 @@ turn_type random_turn(draws& r, mode_type mode, int kind) {
                                          static_cast<float>(r.real(-4, 4)));
       if (r.pick(4) == 0) t.rot.r[r.pick(9)] = r.pick(2) ? ONE : -ONE;
     }
+    if (mode == DIVIDING) {
+      t.rot.r[3] = t.rot.r[5] = 0;
+      t.rot.r[4] = ONE;
+    }
   }
   return t;
 }
@@ -88,8 +94,11 @@ struct trial {
 
 trial random_trial(draws& r, mode_type mode) {
   trial t;
-  static constexpr int32_t scales[] = {1, 5, 15, 1000, (1 << 22) - 1, 1 << 22};
-  t.k = mode == WRAPPING ? 1 : mode == SCREEN ? scales[r.pick(3)] : scales[r.pick(6)];
+  static constexpr int32_t scales[] = {1, 5, 15, 2, 3, 7, 1000, 65537, (1 << 22) + 1};
+  static constexpr int32_t divisors[] = {1,     2,     3,          4,           7,           8,       16,
+                                         17,    1000,  65535,      65536,       65537,       1 << 30, (1 << 30) + 1,
+                                         46341, 92681, 2147483646, INT32_MAX,   (1 << 22) - 1};
+  t.k = mode == WRAPPING ? 1 : mode == SCREEN ? scales[r.pick(3)] : mode == WIDE ? scales[r.pick(9)] : divisors[r.pick(19)];
   // Placed values stay below 2^31 in the scalar int arithmetic: heights
   // up to 2^28 (so y / k has large quotients), the rest up to 2^22 / k.
   const int64_t cap = (int64_t{1} << 22) / t.k, height_cap = int64_t{1} << 28;
@@ -125,7 +134,7 @@ trial random_trial(draws& r, mode_type mode) {
   // Each kind of placement: one rotation (none, yaw, full), scaled or
   // not; two rotations, the first of each kind, the main one turning or
   // not.
-  const int shape = r.pick(12);
+  const int shape = mode == DIVIDING ? 4 + r.pick(8) : r.pick(12);
   pl.two_rotations = shape >= 6;
   const bool scaled = shape % 2 == 1 || r.pick(4) == 0;
   if (!pl.two_rotations) {
@@ -156,6 +165,10 @@ trial random_trial(draws& r, mode_type mode) {
       p.x = r.within(cap);
       p.z = r.within(cap);
       p.y = r.within(height_cap);
+    } else if (mode == DIVIDING) {
+      p.x = r.within(1 << 20);
+      p.z = r.within(1 << 20);
+      p.y = r.any();
     } else {
       // Without a yaw turn x + 0 and y * 1 take any value; a yaw turn adds
       // two products of at most |x| and |z|.
@@ -183,7 +196,7 @@ TEST(placement, avx2_places_every_point_as_the_scalar_build_does) {
   int near = 0, on_screen = 0, wrapped = 0, groups_mixed = 0;
   int beyond[4] = {};
   for (int n = 0; n < 60000; ++n) {
-    const mode_type mode = static_cast<mode_type>(n % 3);
+    const mode_type mode = static_cast<mode_type>(n % 4);
     trial t = random_trial(r, mode);
     active_camera = &t.cam;
     yscale = t.k;
@@ -209,7 +222,7 @@ TEST(placement, avx2_places_every_point_as_the_scalar_build_does) {
     }
     near += near_here;
     groups_mixed += near_here > 0 && near_here < count;
-    wrapped += mode != SCREEN;
+    wrapped += mode == WIDE || mode == WRAPPING;
   }
   // The sweep reaches every case.
   EXPECT_GT(near, 5000);
