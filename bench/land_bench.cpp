@@ -67,6 +67,33 @@ BENCHMARK(BM_walk_land)
     ->ArgNames({"view", "clip"})
     ->Unit(benchmark::kMicrosecond);
 
+// The walk as the game runs it: the triangles the rasteriser would reject
+// left out, so only the quads near the screen are worked on.
+struct skipping_sink : counting_sink {
+  static constexpr bool skips_empty = true;
+};
+
+void BM_walk_land_skipping(benchmark::State& state) {
+  set_default_settings();
+  land.generate_land();
+  const int32_t old = view_size;
+  land.set_view_size(static_cast<int32_t>(state.range(0)));
+  place_tank_camera(land);
+  land_rows::use_scalar_rows(state.range(1) != 0);
+  skipping_sink sink;
+  for (auto _ : state) {
+    walk_land(land, sink);
+    benchmark::DoNotOptimize(sink.work);
+  }
+  land_rows::use_scalar_rows(false);
+  land.set_view_size(old);
+}
+// Second argument 1: the scalar row loops, whatever the CPU.
+BENCHMARK(BM_walk_land_skipping)
+    ->ArgsProduct({{128, 256}, {0, 1}})
+    ->ArgNames({"view", "scalar"})
+    ->Unit(benchmark::kMicrosecond);
+
 // The real drawing needs the frame buffers, and the models when the data
 // folder of the build is at hand: the benchmark runs from the build folder
 // or from the data folder itself, as the render benchmarks do.

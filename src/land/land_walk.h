@@ -133,6 +133,65 @@ inline void row_depths(int32_t* __restrict out, const uint8_t* __restrict height
     out[c] = static_cast<int32_t>(d0 + static_cast<uint32_t>(c) * s + heights[c] * k);
 }
 
+// The same rows eight vertices or quads at a time, on CPUs with AVX2
+// (land_walk.cpp). Loads stay within the window columns lo .. hi - 1 on the
+// map, which must hold at least eight; a vertex or quad outside first .. end
+// is left as it was.
+namespace land_rows {
+struct row_projection {
+  const uint8_t* heights;            // by window column
+  int32_t *depth, *sx, *sy;          // the row's vertices
+  int32_t first, end, lo, hi;
+  uint32_t depth0, right0, up0;      // at column 0
+  uint32_t m3, m4, m5, m6, m7, m8;
+};
+// Depths of first .. end - 1, and the screen positions of those in front.
+void project_row_avx2(const row_projection& r);
+
+struct quad_row {
+  const int32_t *sx, *sy, *depth;                    // this row
+  const int32_t *sx_above, *sy_above, *depth_above;  // the row before
+  const uint8_t* objects;  // by window column; null: no objects drawn
+  int32_t first, end, lo, hi;  // lo >= 1
+  int32_t far_limit;
+};
+// An object comes after the first `pos` triangles of its row.
+struct object_at {
+  int32_t pos, column;
+};
+struct quad_lists {
+  int32_t* triangles;  // 2 column + 1 for a quad's second triangle; room for 2 vs + 16
+  object_at* objects;  // room for vs + 8
+  int32_t ntriangles, nobjects;
+};
+// The triangles and objects of the quads first .. end - 1 that the walk's
+// scalar loop hands on, in its order.
+void list_quads_avx2(const quad_row& q, quad_lists& out);
+
+// Chosen once for the CPU; tests may force the scalar loops.
+bool vector_rows();
+void use_scalar_rows(bool scalar);
+}  // namespace land_rows
+
+// A row's triangles from their slots (land_rows::quad_lists).
+struct listed_triangles {
+  const int32_t *sx, *sy, *depth;  // the row's vertices
+  const uint8_t* tiles;            // the tile of the quad closed by column c is tiles[c]
+  int64_t vs;
+
+  template <class Sink>
+  __attribute__((always_inline)) void draw(Sink& sink, const int32_t* slots, int32_t from, int32_t to) const {
+    for (int32_t t = from; t < to; ++t) {
+      // Branch-free: a quad's first and second triangle alternate at random.
+      const int32_t c = slots[t] >> 1, second = slots[t] & 1;
+      const int64_t b = c - 1 - second * (vs - 1), far = c - 1 - vs;
+      const int32_t u = 126 - 125 * second;
+      sink.triangle(raster_vertex{sx[c], sy[c], depth[c], 1, 1}, raster_vertex{sx[b], sy[b], depth[b], u, 127 - u},
+                    raster_vertex{sx[far], sy[far], depth[far], 126, 126}, tiles[c]);
+    }
+  }
+};
+
 // Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
 // int32_t z, float yaw). Uses the camera matrix as it stands.
@@ -205,6 +264,14 @@ void walk_land(land_type& l, Sink& sink) {
                            static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
                            static_cast<int32_t>(static_cast<uint32_t>(depth0) + static_cast<uint32_t>(row_step) * m[2]));
   };
+  // Rows eight at a time: loads stay on the map and past window column 0.
+  const bool vector = runs && l_end - std::max(l_first, 1) >= 8 && land_rows::vector_rows();
+  static std::vector<int32_t> triangle_rows;
+  static std::vector<land_rows::object_at> object_rows;
+  if (vector && triangle_rows.size() < 2 * static_cast<size_t>(vs) + 16) {
+    triangle_rows.resize(2 * static_cast<size_t>(vs) + 16);
+    object_rows.resize(static_cast<size_t>(vs) + 8);
+  }
   land_zones::row_limits limits_here{}, limits_next{};
   if (runs) limits_next = limits_of(0);
   std::pair<int32_t, int32_t> quads_here{l_first, l_end - 1}, quads_next{l_first, l_end - 1};
@@ -287,16 +354,22 @@ void walk_land(land_type& l, Sink& sink) {
     // others, and the skipped quads' objects work theirs out.
     above_d0 = row_d0;
     row_d0 = static_cast<uint32_t>(depth0);
-    row_depths(depth + row, hrow + A, p_first, p_end, depth0, m5, m8);
-    int32_t right = right0 + p_first * m3;
-    int32_t up = up0 + p_first * m4;
-    for (int32_t c = p_first; c < p_end; ++c, right += m3, up += m4) {
-      const int64_t i = row + c;
-      const int32_t h = hrow[A + c];
-      const int32_t d = depth[i];
-      if (d <= ONE) continue;
-      screen_xy_of(right + h * m6, up + h * m7, d, sx[i], sy[i]);
-      if constexpr (skip_empty) edges[c] = outside_edges(sx[i], sy[i]);
+    if (vector) {
+      const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+      land_rows::project_row_avx2({hrow + A, depth + row, sx + row, sy + row, p_first, p_end, l_first, l_end,
+                                   u(depth0), u(right0), u(up0), u(m3), u(m4), u(m5), u(m6), u(m7), u(m8)});
+    } else {
+      row_depths(depth + row, hrow + A, p_first, p_end, depth0, m5, m8);
+      int32_t right = right0 + p_first * m3;
+      int32_t up = up0 + p_first * m4;
+      for (int32_t c = p_first; c < p_end; ++c, right += m3, up += m4) {
+        const int64_t i = row + c;
+        const int32_t h = hrow[A + c];
+        const int32_t d = depth[i];
+        if (d <= ONE) continue;
+        screen_xy_of(right + h * m6, up + h * m7, d, sx[i], sy[i]);
+        if constexpr (skip_empty) edges[c] = outside_edges(sx[i], sy[i]);
+      }
     }
     right0 += m[0];
     up0 += m[1];
@@ -306,6 +379,27 @@ void walk_land(land_type& l, Sink& sink) {
     const int32_t q_first = std::max({quads_here.first, l_first, 1, 1 - A});
     const int32_t q_end = std::max(q_first, std::min(quads_here.second + 1, l_end));
     objects_only(l_first, q_first, V, hrow);
+    if (vector) {
+      if (q_first < q_end) {
+        land_rows::quad_lists lists{triangle_rows.data(), object_rows.data(), 0, 0};
+        land_rows::list_quads_avx2({sx + row, sy + row, depth + row, sx + row - vs, sy + row - vs, depth + row - vs,
+                                    objects ? object_map + V * 256 + A : nullptr, q_first, q_end,
+                                    std::max(l_first, 1), l_end,
+                                    clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
+                                   lists);
+        const listed_triangles here{sx + row, sy + row, depth + row, texture_map + (V - 1) * 256 + A - 1, vs};
+        int32_t t = 0;
+        for (int32_t k = 0; k < lists.nobjects; ++k) {
+          const land_rows::object_at o = lists.objects[k];
+          here.draw(sink, lists.triangles, t, o.pos);
+          t = o.pos;
+          object_of(A + o.column, V, hrow);
+        }
+        here.draw(sink, lists.triangles, t, lists.ntriangles);
+      }
+      objects_only(q_end, l_end, V, hrow);
+      continue;
+    }
     for (int32_t c = q_first; c < q_end; ++c) {
       const int32_t k = A + c;
       const int64_t i = row + c;

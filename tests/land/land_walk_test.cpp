@@ -285,29 +285,24 @@ struct raster_sink {
   }
 };
 
-TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
-  ASSERT_EQ(l.set_view_size(128), 1);
-  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
-  std::vector<uint32_t> depths(SCREEN_BYTES);
-  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
-  uint8_t* const saved_pixels = double_buffer;
-  uint32_t* const saved_depths = z_buffer;
-  uint8_t* const saved_texture = texture_buffer;
-  double_buffer = pixels.data();
-  z_buffer = depths.data();
-  texture_buffer = texture.data();
+// Rough ground with spikes and pits, an object on every fifth cell.
+void rough_land(land_type& l) {
   for (int i = 0; i < LAND_CELLS; ++i) l.height[i] = static_cast<uint8_t>(40 + 30 * std::sin(i % 256 * 0.2) * std::cos(i / 256 * 0.13));
-  for (int i = 0; i < LAND_CELLS; i += 7) l.height[i] = static_cast<uint8_t>(i % 3 ? 255 : 0);  // spikes and pits
+  for (int i = 0; i < LAND_CELLS; i += 7) l.height[i] = static_cast<uint8_t>(i % 3 ? 255 : 0);
   for (int i = 0; i < LAND_CELLS; ++i) l.object[i] = i % 5 ? NO_OBJECT : static_cast<uint8_t>(i % 9);
-  // Level and looking down, turned and rolled, from high above: the window
-  // reaches past every screen edge, and far cells shrink to a row or a
-  // column. Then eyes anywhere (near the map's edges too), at any angle:
-  // yaw, pitch, roll, height in cells, x, z.
-  struct view {
-    float yaw, pitch, roll, height;
-    double x, z;
-    bool typical;  // most of the window off screen, something drawn
-  };
+}
+
+struct view {
+  float yaw, pitch, roll, height;
+  double x, z;
+  bool typical;  // most of the window off screen, something drawn
+};
+
+// Level and looking down, turned and rolled, from high above: the window
+// reaches past every screen edge, and far cells shrink to a row or a
+// column. Then eyes anywhere (near the map's edges too), at any angle:
+// yaw, pitch, roll, height in cells, x, z.
+std::vector<view> test_views() {
   std::vector<view> views = {{0.6f, 0.2f, 0.0f, 3, 128.5, 128.5, true},
                              {2.5f, 0.05f, 0.3f, 1, 128.5, 128.5, true},
                              {-1.0f, 1.2f, 0.0f, 60, 128.5, 128.5, true},
@@ -320,15 +315,38 @@ TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
     views.push_back({static_cast<float>(between(-3.2, 3.2)), static_cast<float>(between(-1.6, 1.6)),
                      static_cast<float>(n % 3 ? between(-3.2, 3.2) : 0.0), static_cast<float>(between(0.5, 80)),
                      between(-30, 286), between(-30, 286), false});
-  for (const view& v : views) {
-    l.camera = camera_type{};
-    l.camera.eye_x = static_cast<int32_t>(v.x * ONE);
-    l.camera.eye_z = static_cast<int32_t>(v.z * ONE);
-    l.camera.eye_y = static_cast<int32_t>((140 + v.height * YSCALE) * ONE);
-    l.camera.yaw = v.yaw;
-    l.camera.pitch = v.pitch;
-    l.camera.roll = v.roll;
-    l.camera.update_camera_matrix();
+  return views;
+}
+
+void place_camera(land_type& l, const view& v) {
+  l.camera = camera_type{};
+  l.camera.eye_x = static_cast<int32_t>(v.x * ONE);
+  l.camera.eye_z = static_cast<int32_t>(v.z * ONE);
+  l.camera.eye_y = static_cast<int32_t>((140 + v.height * YSCALE) * ONE);
+  l.camera.yaw = v.yaw;
+  l.camera.pitch = v.pitch;
+  l.camera.roll = v.roll;
+  l.camera.update_camera_matrix();
+}
+
+std::string where(const view& v) {
+  return ::testing::PrintToString(std::vector<double>{v.yaw, v.pitch, v.roll, v.height, v.x, v.z});
+}
+
+TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
+  ASSERT_EQ(l.set_view_size(128), 1);
+  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
+  std::vector<uint32_t> depths(SCREEN_BYTES);
+  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  uint8_t* const saved_texture = texture_buffer;
+  double_buffer = pixels.data();
+  z_buffer = depths.data();
+  texture_buffer = texture.data();
+  rough_land(l);
+  for (const view& v : test_views()) {
+    place_camera(l, v);
     int counts[2];
     std::vector<uint8_t> frames[2];
     std::vector<uint32_t> frame_depths[2];
@@ -353,19 +371,81 @@ TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
       frames[skip] = pixels;
       frame_depths[skip] = depths;
     }
-    const std::string where = ::testing::PrintToString(std::vector<double>{v.yaw, v.pitch, v.roll, v.height, v.x, v.z});
-    EXPECT_TRUE(frames[0] == frames[1]) << where;
-    EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << where;
-    EXPECT_TRUE(objects[0] == objects[1]) << where;
+    EXPECT_TRUE(frames[0] == frames[1]) << where(v);
+    EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << where(v);
+    EXPECT_TRUE(objects[0] == objects[1]) << where(v);
     if (v.typical) {
-      EXPECT_LT(counts[1], counts[0] / 2) << where;  // most of the window is off screen
-      EXPECT_NE(frames[0], std::vector<uint8_t>(SCREEN_BYTES, 0)) << where;
-      EXPECT_FALSE(objects[0].empty()) << where;
+      EXPECT_LT(counts[1], counts[0] / 2) << where(v);  // most of the window is off screen
+      EXPECT_NE(frames[0], std::vector<uint8_t>(SCREEN_BYTES, 0)) << where(v);
+      EXPECT_FALSE(objects[0].empty()) << where(v);
     }
   }
   double_buffer = saved_pixels;
   z_buffer = saved_depths;
   texture_buffer = saved_texture;
+}
+
+
+// Every call the walk makes, in order: a triangle's corners and tile, or an
+// object.
+struct call_log {
+  static constexpr bool skips_empty = true;
+  std::vector<std::vector<int32_t>> calls;
+  void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
+    std::vector<int32_t> call{tile};
+    for (const raster_vertex* p : {&a, &b, &c}) call.insert(call.end(), {p->sx, p->sy, p->z, p->u, p->v});
+    calls.push_back(call);
+  }
+  void line(int32_t, int32_t, int32_t, int32_t) {}
+  void object(int model, int32_t x, int32_t y, int32_t z, float yaw) {
+    int32_t bits;
+    std::memcpy(&bits, &yaw, sizeof bits);
+    calls.push_back({-1, model, x, y, z, bits});
+  }
+};
+
+// The rows worked eight at a time hand on the same calls in the same order
+// as the scalar loops (equal depths: the first drawn wins), and leave the
+// vertex arrays alike. Small windows and windows hanging off the map fall
+// back to the scalar loops for some or all rows.
+TEST_F(LandWalkTest, RowsEightAtATimeMakeTheScalarLoopsCalls) {
+  if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
+  rough_land(l);
+  const std::vector<view> views = test_views();
+  int compared = 0;
+  for (int32_t size : {10, 64, 128}) {
+    ASSERT_EQ(l.set_view_size(size), 1);
+    const size_t n = static_cast<size_t>(size) * static_cast<size_t>(size);
+    for (size_t k = 0; k < views.size(); ++k) {
+      place_camera(l, views[k]);
+      l.clip_dist = k % 2 ? 1 : 0xFF;
+      settings.obj_nodraw = k % 5 == 4 ? 1 : 0;
+      std::vector<std::vector<int32_t>> calls[2];
+      std::vector<int32_t> arrays[2];
+      for (int scalar = 0; scalar < 2; ++scalar) {
+        // Left-over positions and depths must stay where the walk does not
+        // write.
+        for (size_t i = 0; i < n; ++i) {
+          l.screen_x[i] = static_cast<int32_t>(i * 7 % 400) - 40;
+          l.screen_y[i] = static_cast<int32_t>(i * 5 % 300) - 50;
+          l.depth[i] = static_cast<int32_t>(i * 0x9E3779B1u);
+        }
+        land_rows::use_scalar_rows(scalar == 1);
+        call_log log;
+        walk_land(l, log);
+        calls[scalar] = std::move(log.calls);
+        arrays[scalar].assign(l.screen_x, l.screen_x + n);
+        arrays[scalar].insert(arrays[scalar].end(), l.screen_y, l.screen_y + n);
+        arrays[scalar].insert(arrays[scalar].end(), l.depth, l.depth + n);
+      }
+      land_rows::use_scalar_rows(false);
+      ASSERT_EQ(calls[0].size(), calls[1].size()) << size << where(views[k]);
+      for (size_t c = 0; c < calls[0].size(); ++c) ASSERT_EQ(calls[0][c], calls[1][c]) << size << where(views[k]) << c;
+      EXPECT_TRUE(arrays[0] == arrays[1]) << size << where(views[k]);
+      compared += !calls[0].empty();
+    }
+  }
+  EXPECT_GT(compared, 40);
 }
 
 }  // namespace

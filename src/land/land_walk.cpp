@@ -1,0 +1,169 @@
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "land/land_walk.h"
+
+namespace land_rows {
+namespace {
+bool cpu_fits() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
+bool scalar_forced = false;
+
+// For each 8-bit mask, the lanes set in it, first to last, as indices.
+constexpr std::array<std::array<uint8_t, 8>, 256> PACKED_LANES = [] {
+  std::array<std::array<uint8_t, 8>, 256> t{};
+  for (int m = 0; m < 256; ++m) {
+    int n = 0;
+    for (int k = 0; k < 8; ++k)
+      if (m >> k & 1) t[m][n++] = static_cast<uint8_t>(k);
+  }
+  return t;
+}();
+
+#define AVX2_ROWS __attribute__((target("avx2,bmi,popcnt")))
+
+// Lanes whose columns s + k lie in c .. end - 1.
+AVX2_ROWS inline __m256i lanes_in(__m256i columns, int32_t c, int32_t end) {
+  return _mm256_and_si256(_mm256_cmpgt_epi32(columns, _mm256_set1_epi32(c - 1)),
+                          _mm256_cmpgt_epi32(_mm256_set1_epi32(end), columns));
+}
+
+AVX2_ROWS inline __m256i load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+AVX2_ROWS inline __m256i load8_bytes(const uint8_t* p) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+AVX2_ROWS inline void store8(int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// Four lanes of right / depth * 320, truncated as screen_xy_of does.
+AVX2_ROWS inline __m128i quotients(__m128i num, __m128i den) {
+  const __m256d q = _mm256_div_pd(_mm256_cvtepi32_pd(num), _mm256_cvtepi32_pd(den));
+  return _mm256_cvttpd_epi32(_mm256_mul_pd(q, _mm256_set1_pd(320.0)));
+}
+AVX2_ROWS inline __m256i quotients(__m256i num, __m256i den) {
+  const __m128i lo = quotients(_mm256_castsi256_si128(num), _mm256_castsi256_si128(den));
+  const __m128i hi = quotients(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(den, 1));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Packs the lanes of `slots` whose bit is set in `mask` to out[0..].
+AVX2_ROWS inline int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) {
+  const __m256i order = load8_bytes(PACKED_LANES[mask].data());
+  store8(out, _mm256_permutevar8x32_epi32(slots, order));
+  return __builtin_popcount(mask);
+}
+// What a quad's two triangles share: its own corner and the far one.
+struct diagonal {
+  __m256i x, y, and_x, and_y, min_x, min_y, column, row;
+  // Sign bits: the triangle with third corner (xb, yb) draws nothing.
+  AVX2_ROWS __m256i fails(__m256i xb, __m256i yb) const {
+    const __m256i beyond =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(and_x, xb), _mm256_and_si256(and_y, yb)),
+                        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_min_epi32(min_x, xb), _mm256_set1_epi32(SCREEN_W - 1)),
+                                        _mm256_cmpgt_epi32(_mm256_min_epi32(min_y, yb), _mm256_set1_epi32(SCREEN_H - 1))));
+    const __m256i line = _mm256_or_si256(_mm256_and_si256(row, _mm256_cmpeq_epi32(yb, y)),
+                                         _mm256_and_si256(column, _mm256_cmpeq_epi32(xb, x)));
+    return _mm256_or_si256(beyond, line);
+  }
+};
+}  // namespace
+
+bool vector_rows() {
+  static const bool fits = cpu_fits();
+  return fits && !scalar_forced;
+}
+void use_scalar_rows(bool scalar) { scalar_forced = scalar; }
+
+AVX2_ROWS void project_row_avx2(const row_projection& r) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i step_depth = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(r.m5)));
+  const __m256i step_right = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(r.m3)));
+  const __m256i step_up = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(r.m4)));
+  const __m256i m6 = _mm256_set1_epi32(static_cast<int32_t>(r.m6));
+  const __m256i m7 = _mm256_set1_epi32(static_cast<int32_t>(r.m7));
+  const __m256i m8 = _mm256_set1_epi32(static_cast<int32_t>(r.m8));
+  const __m256i one = _mm256_set1_epi32(65536);
+  for (int32_t c = r.first; c < r.end; c += 8) {
+    // The last group may start earlier so as to stay within the window.
+    const int32_t s = std::min(c, r.hi - 8);
+    const uint32_t us = static_cast<uint32_t>(s);
+    const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(s), lane);
+    const __m256i mine = lanes_in(columns, c, r.end);
+    const __m256i h = load8_bytes(r.heights + s);
+    const __m256i depth = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.depth0 + us * r.m5)), step_depth),
+        _mm256_mullo_epi32(h, m8));
+    const __m256i right = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.right0 + us * r.m3)), step_right),
+        _mm256_mullo_epi32(h, m6));
+    const __m256i up = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.up0 + us * r.m4)), step_up),
+        _mm256_mullo_epi32(h, m7));
+    store8(r.depth + s, _mm256_blendv_epi8(load8(r.depth + s), depth, mine));
+    // Vertices nearer than 1.0 keep their old screen positions.
+    const __m256i seen = _mm256_and_si256(mine, _mm256_cmpgt_epi32(depth, one));
+    if (_mm256_testz_si256(seen, seen)) continue;
+    const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(160), quotients(right, depth));
+    const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), quotients(up, depth));
+    store8(r.sx + s, _mm256_blendv_epi8(load8(r.sx + s), sx, seen));
+    store8(r.sy + s, _mm256_blendv_epi8(load8(r.sy + s), sy, seen));
+  }
+}
+
+// The scalar loop's tests for eight quads; only sign bits carry the
+// answers. Corners beyond one edge: all three x (or y) negative is a
+// negative AND; all three at or past the far edge is a minimum past it.
+AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i one = _mm256_set1_epi32(65536), two = _mm256_set1_epi32(2 * 65536);
+  const __m256i far = _mm256_set1_epi32(q.far_limit);
+  const __m256i no_object = _mm256_set1_epi32(0x7F);
+  int32_t n = 0, no = 0;
+  for (int32_t c = q.first; c < q.end; c += 8) {
+    const int32_t s = std::min(c, q.hi - 8);
+    const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(s), lane);
+    const __m256i d = load8(q.depth + s), d1 = load8(q.depth + s - 1);
+    const __m256i d2 = load8(q.depth_above + s), d3 = load8(q.depth_above + s - 1);
+    const __m256i pass = _mm256_andnot_si256(
+        _mm256_cmpgt_epi32(d, far),
+        _mm256_and_si256(lanes_in(columns, c, q.end),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(d, two), _mm256_cmpgt_epi32(d3, two))));
+    unsigned objects = 0;
+    if (q.objects) {
+      const __m256i o = _mm256_and_si256(load8_bytes(q.objects + s), no_object);
+      objects = static_cast<unsigned>(
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(o, no_object), pass))));
+    }
+    if (_mm256_testz_si256(pass, pass)) continue;
+    const __m256i x = load8(q.sx + s), x1 = load8(q.sx + s - 1);
+    const __m256i x2 = load8(q.sx_above + s), x3 = load8(q.sx_above + s - 1);
+    const __m256i y = load8(q.sy + s), y1 = load8(q.sy + s - 1);
+    const __m256i y2 = load8(q.sy_above + s), y3 = load8(q.sy_above + s - 1);
+    const diagonal shared{x, y, _mm256_and_si256(x, x3), _mm256_and_si256(y, y3), _mm256_min_epi32(x, x3),
+                          _mm256_min_epi32(y, y3), _mm256_cmpeq_epi32(x, x3), _mm256_cmpeq_epi32(y, y3)};
+    const __m256i draw1 = _mm256_andnot_si256(shared.fails(x1, y1), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d1, one)));
+    const __m256i draw2 = _mm256_andnot_si256(shared.fails(x2, y2), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d2, one)));
+    // Triangle slots in drawing order: quad k's first, then its second.
+    const __m256i lo = _mm256_unpacklo_epi32(draw1, draw2), hi = _mm256_unpackhi_epi32(draw1, draw2);
+    const unsigned first8 =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permute2x128_si256(lo, hi, 0x20))));
+    const unsigned last8 =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permute2x128_si256(lo, hi, 0x31))));
+    const __m256i slots = _mm256_add_epi32(_mm256_set1_epi32(2 * s), lane);
+    const int32_t before = n;
+    n += pack_lanes(out.triangles + n, slots, first8);
+    n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(8)), last8);
+    const unsigned all = first8 | last8 << 8;
+    for (; objects; objects &= objects - 1) {
+      const int k = __builtin_ctz(objects);
+      out.objects[no++] = {before + __builtin_popcount(all & ((4u << 2 * k) - 1)), s + k};
+    }
+  }
+  out.ntriangles = n;
+  out.nobjects = no;
+}
+}  // namespace land_rows
