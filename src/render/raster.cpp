@@ -219,10 +219,127 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
 #define NO_CLONE __attribute__((noclone))
 #endif
 
+// The walk of an on-screen triangle: rows y + 1 .. y_last, with part[0]'s
+// steps down to row y_mid and part[1]'s below it. Each step holds both
+// edges' columns as a pair, the left edge's texel and depth values in lanes
+// 0..2, and the right edge's less those.
+struct walk_steps {
+  int64_t x;
+  __m128i left, across;
+};
+struct on_screen_walk {
+  walk_steps part[2];
+  int64_t x;
+  __m128i left, across;
+  int32_t y, y_mid, y_last;
+};
+
+// Sorted as for fill_triangle, on screen, two rows or more; false when
+// nothing is drawn. A flat top starts one step above its top row, so that
+// the walk's first step draws it.
+bool start_walk(on_screen_walk& w, const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
+  struct edge_slope {
+    int32_t x, u, v, z;
+  };
+  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+    return edge_slope{(to.sx - from.sx) * inv, (to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv)};
+  };
+  const auto steps = [](const edge_slope& l, const edge_slope& r) {
+    return walk_steps{l.x + r.x * HIGH, _mm_setr_epi32(l.u, l.v, l.z, 0),
+                      _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0)};
+  };
+  const edge_slope long_edge = slope(p0, p2, inverse_row_table[p2.sy - p0.sy]);
+  w.left = _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0);
+  w.y = p0.sy;
+  w.y_last = p2.sy - 1;
+  w.y_mid = w.y_last;
+  if (p0.sy == p1.sy) {
+    if (p0.sx == p1.sx) return false;  // both edges in one column all the way
+    w.part[0] = steps(long_edge, slope(p1, p2, inverse_row_table[p2.sy - p0.sy]));
+    w.x = (p0.sx << 16) + (p1.sx << 16) * HIGH - w.part[0].x;
+    w.left = _mm_sub_epi32(w.left, w.part[0].left);
+    w.across = _mm_sub_epi32(_mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0),
+                             w.part[0].across);
+    --w.y;
+    return true;
+  }
+  // The top row is one point and draws nothing.
+  const edge_slope short_edge = slope(p0, p1, inverse_row_table[p1.sy - p0.sy]);
+  w.x = (p0.sx << 16) * (HIGH + 1);
+  w.across = _mm_setzero_si128();
+  w.part[0] = short_edge.x > long_edge.x ? steps(long_edge, short_edge) : steps(short_edge, long_edge);
+  if (p1.sy < p2.sy - 1) {
+    // The lower short edge: on the left where its slope is the greater.
+    const edge_slope lower_edge = slope(p1, p2, inverse_row_table[p2.sy - p1.sy]);
+    w.part[1] = lower_edge.x < long_edge.x ? steps(long_edge, lower_edge) : steps(lower_edge, long_edge);
+    w.y_mid = p1.sy;
+  }
+  return true;
+}
+
+// A corner's u, v, z and column in lanes 0..3.
+__attribute__((target("avx2"), always_inline)) inline __m128i corner_lanes(const raster_vertex& p) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.sy));  // sy, z, u, v
+  return _mm_insert_epi32(_mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 3, 2)), p.sx, 3);
+}
+
+// An edge's slopes in those lanes: the differences times the inverse row
+// count, wrapping, and the depth's as depth_slope (bits 16..47 of the
+// 64-bit product).
+__attribute__((target("avx2"), always_inline)) inline __m128i edge_lanes(__m128i from, __m128i to, int32_t inv) {
+  const __m128i d = _mm_sub_epi32(to, from), n = _mm_set1_epi32(inv);
+  return _mm_blend_epi32(_mm_mullo_epi32(d, n), _mm_srli_epi64(_mm_mul_epi32(d, n), 16), 4);
+}
+
+// Steps from edges a and b, a on the right where lane 3 of `a_right` is set.
+__attribute__((target("avx2"), always_inline)) inline walk_steps sides(__m128i a, __m128i b, __m128i a_right) {
+  const __m128i right = _mm_shuffle_epi32(a_right, 0xFF);
+  const __m128i l = _mm_blendv_epi8(a, b, right), r = _mm_blendv_epi8(b, a, right);
+  return {_mm_extract_epi32(l, 3) + _mm_extract_epi32(r, 3) * HIGH, l, _mm_sub_epi32(r, l)};
+}
+
+// start_walk in lanes and without branches: which edge is the left one,
+// and whether the top is flat, are as good as random.
+__attribute__((target("avx2"), always_inline)) inline bool start_walk_avx2(on_screen_walk& w, const raster_vertex& p0,
+                                                                           const raster_vertex& p1,
+                                                                           const raster_vertex& p2) {
+  const bool flat = p0.sy == p1.sy;
+  if (flat && p0.sx == p1.sx) return false;
+  const __m128i c0 = corner_lanes(p0), c1 = corner_lanes(p1), c2 = corner_lanes(p2);
+  const __m128i flat_lanes = _mm_set1_epi32(-static_cast<int32_t>(flat));
+  // The edge beside the long one at the top: from the right top corner on
+  // a flat top, else the upper short edge.
+  const __m128i top_right = _mm_blendv_epi8(c0, c1, flat_lanes);
+  const int32_t first_rows = flat ? p2.sy - p1.sy : p1.sy - p0.sy;
+  const __m128i long_edge = edge_lanes(c0, c2, inverse_row_table[p2.sy - p0.sy]);
+  const __m128i first = edge_lanes(top_right, _mm_blendv_epi8(c1, c2, flat_lanes), inverse_row_table[first_rows]);
+  // Without a lower part its slopes go unused (0 for a flat bottom).
+  const __m128i lower = edge_lanes(c1, c2, inverse_row_table[p2.sy - p1.sy]);
+  w.part[0] = sides(first, long_edge, _mm_or_si128(flat_lanes, _mm_cmpgt_epi32(first, long_edge)));
+  w.part[1] = sides(lower, long_edge, _mm_cmpgt_epi32(long_edge, lower));
+  const __m128i shift = _mm_setr_epi32(16, 16, 0, 16);
+  const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(top_right, shift);
+  w.x = _mm_extract_epi32(l, 3) + _mm_extract_epi32(r, 3) * HIGH - (flat ? w.part[0].x : 0);
+  w.left = _mm_sub_epi32(l, _mm_and_si128(w.part[0].left, flat_lanes));
+  w.across = _mm_sub_epi32(_mm_sub_epi32(r, l), _mm_and_si128(w.part[0].across, flat_lanes));
+  w.y = p0.sy - flat;
+  w.y_last = p2.sy - 1;
+  w.y_mid = !flat && p1.sy < p2.sy ? p1.sy : w.y_last;
+  return true;
+}
+
 struct called_span {
   static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count, int32_t room, __m128i start,
                    __m128i step) {
     draw_span_pixels(d, zp, tile, count, room, start, step);
+  }
+  static __m128i steps(__m128i across, double reciprocal) {
+    const __m128d r = _mm_set1_pd(reciprocal);
+    const auto half = [r](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), r)); };
+    return _mm_unpacklo_epi64(half(across), half(_mm_unpackhi_epi64(across, across)));
+  }
+  static bool start(on_screen_walk& w, const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
+    return start_walk(w, p0, p1, p2);
   }
 };
 // Those builds draw no row below Y_LAST - 1: a row's last window ends
@@ -234,6 +351,14 @@ struct inlined_avx2_span {
                                                             int32_t count, int32_t, __m128i start, __m128i step) {
     avx2_span_windows(d, zp, tile, count, start, step);
   }
+  // All four lanes in one product.
+  __attribute__((target("avx2"))) NO_CLONE static __m128i steps(__m128i across, double reciprocal) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal)));
+  }
+  __attribute__((target("avx2"))) NO_CLONE static bool start(on_screen_walk& w, const raster_vertex& p0,
+                                                             const raster_vertex& p1, const raster_vertex& p2) {
+    return start_walk_avx2(w, p0, p1, p2);
+  }
 };
 
 // The span of an on-screen triangle from xl to xr (xl < xr): `left` holds
@@ -243,11 +368,9 @@ struct inlined_avx2_span {
 template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
-  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
-  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
   Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
-                   _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
+             Span::steps(across, reciprocal_table[xr - xl]));
 }
 
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
@@ -295,60 +418,19 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
     fill_triangle(p0, p1, p2, tile);
     return;
   }
-  struct edge_slope {
-    int32_t x, u, v, z;
-  };
-  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
-    return edge_slope{(to.sx - from.sx) * inv, (to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv)};
-  };
-  // The walk's steps: both edges' columns as a pair, the left edge's texel
-  // and depth values, and the right edge's less those.
-  struct walk_steps {
-    int64_t x;
-    __m128i left, across;
-  };
-  const auto steps = [](const edge_slope& l, const edge_slope& r) {
-    return walk_steps{l.x + r.x * HIGH, _mm_setr_epi32(l.u, l.v, l.z, 0),
-                      _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0)};
-  };
-  const edge_slope long_edge = slope(p0, p2, inverse_row_table[p2.sy - p0.sy]);
-  int64_t x;
-  __m128i left = _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0), across;
-  walk_steps step, lower;
-  int32_t y = p0.sy, y_mid;
-  const int32_t y_last = p2.sy - 1;
-  if (p0.sy == p1.sy) {
-    if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    x = (p0.sx << 16) + (p1.sx << 16) * HIGH;
-    across = _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0);
-    step = steps(long_edge, slope(p1, p2, inverse_row_table[p2.sy - p0.sy]));
-    draw_on_screen_span<Span>(tile, y, p0.sx, p1.sx, left, across);
-    y_mid = y_last;
-  } else {
-    const edge_slope short_edge = slope(p0, p1, inverse_row_table[p1.sy - p0.sy]);
-    x = (p0.sx << 16) * (HIGH + 1);
-    across = _mm_setzero_si128();
-    step = short_edge.x > long_edge.x ? steps(long_edge, short_edge) : steps(short_edge, long_edge);
-    y_mid = p1.sy < p2.sy ? p1.sy : y_last;
-    if (y_mid < y_last) {
-      // The lower short edge: on the left where its slope is the greater.
-      const edge_slope lower_edge = slope(p1, p2, inverse_row_table[p2.sy - p1.sy]);
-      lower = lower_edge.x < long_edge.x ? steps(long_edge, lower_edge) : steps(lower_edge, long_edge);
-    }
-  }
-  // The top row of a pointed top is one point and draws nothing.
+  on_screen_walk w;
+  if (!Span::start(w, p0, p1, p2)) return;
+  // One loop for both parts, the part's steps picked by index: a second
+  // loop's exit would mispredict once more a triangle.
   for (;;) {
-    while (y < y_mid) {
-      ++y;
-      x += step.x;
-      left = _mm_add_epi32(left, step.left);
-      across = _mm_add_epi32(across, step.across);
-      const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(x) >> 16), xr = static_cast<int32_t>(x >> 48);
-      if (xl < xr) draw_on_screen_span<Span>(tile, y, xl, xr, left, across);
-    }
-    if (y == y_last) return;
-    step = lower;
-    y_mid = y_last;
+    const walk_steps& step = w.part[w.y >= w.y_mid];
+    ++w.y;
+    w.x += step.x;
+    w.left = _mm_add_epi32(w.left, step.left);
+    w.across = _mm_add_epi32(w.across, step.across);
+    const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(w.x) >> 16), xr = static_cast<int32_t>(w.x >> 48);
+    if (xl < xr) draw_on_screen_span<Span>(tile, w.y, xl, xr, w.left, w.across);
+    if (w.y == w.y_last) return;
   }
 }
 
