@@ -153,14 +153,20 @@ __attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y
   const double dy = (static_cast<double>(y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
   const cull_rows& rows = rows_of(cam, k);
-  double centre[3], reach[3];
-  for (int a = 0; a < 3; ++a) {
-    centre[a] = dz * rows.mz[a] + dx * rows.mx[a] + dy * rows.my[a] - rows.shift[a];
-    reach[a] = radius * rows.length[a] * 1.01 + 0.25;
-    if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
-  }
-  const double cx = centre[0], cy = centre[1], cz = centre[2];
-  const double rx = reach[0], ry = reach[1], rz = reach[2];
+  // Each axis's centre and reach; right and up as a pair in one register
+  // (each lane rounded as its scalar form would be).
+  const __m128d c01 = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(dz), _mm_loadu_pd(rows.mz)),
+                                                       _mm_mul_pd(_mm_set1_pd(dx), _mm_loadu_pd(rows.mx))),
+                                            _mm_mul_pd(_mm_set1_pd(dy), _mm_loadu_pd(rows.my))),
+                                 _mm_loadu_pd(rows.shift));
+  const __m128d r01 =
+      _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(radius), _mm_loadu_pd(rows.length)), _mm_set1_pd(1.01)), _mm_set1_pd(0.25));
+  const double cz = dz * rows.mz[2] + dx * rows.mx[2] + dy * rows.my[2] - rows.shift[2];
+  const double rz = radius * rows.length[2] * 1.01 + 0.25;
+  const __m128d far01 = _mm_cmpgt_pd(_mm_add_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), c01), r01), _mm_set1_pd(65536.0));
+  if (_mm_movemask_pd(far01) | (std::abs(cz) + rz > 65536.0)) return false;
+  const double cx = _mm_cvtsd_f64(c01), cy = _mm_cvtsd_f64(_mm_unpackhi_pd(c01, c01));
+  const double rx = _mm_cvtsd_f64(r01), ry = _mm_cvtsd_f64(_mm_unpackhi_pd(r01, r01));
   // Past the left edge when 320 cx + 162 cz < 0 (so sx <= -2), past the
   // right when 320 cx - 162 cz > 0 (sx >= 322); rows alike with 102.
   return cz + rz < 1.0 || 320.0 * (cx + rx) + 162.0 * (cz + rz) < 0 ||
