@@ -381,6 +381,8 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
                                          SCREEN_H - 1, SCREEN_H - 1, SCREEN_H - 1);
   constexpr int STEPS = 16;
   __m256i right_ups[STEPS], depths[STEPS];  // right up | right up ..., depth in the low halves
+  __m256i packed_right_ups[STEPS];           // rights | ups
+  __m128i packed_depths[STEPS];
   bool has_near[STEPS];
   __m256i placed_x[STEPS], placed_y[STEPS], placed_z[STEPS];  // long turns
   __m128i beyond = _mm_set1_epi32(ALL_EDGES);
@@ -416,14 +418,16 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
       }
       right_ups[s] = _mm256_blend_epi32(right, _mm256_slli_epi64(up, 32), 0xAA);
       depths[s] = depth;
+      // Packed for the divisions here, where the chain is short.
+      packed_right_ups[s] = _mm256_permutevar8x32_epi32(right_ups[s], _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+      packed_depths[s] = low_halves(depth);
     }
     for (int s = 0; s < steps; ++s) {
       if (has_near[s]) continue;
       point_type* p = points + first_of(s);
       const __m256i right_up = right_ups[s], depth = depths[s];
-      // rights | ups packed.
-      const __m256i packed = _mm256_permutevar8x32_epi32(right_up, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-      const __m256d d = _mm256_cvtepi32_pd(low_halves(depth));
+      const __m256i packed = packed_right_ups[s];
+      const __m256d d = _mm256_cvtepi32_pd(packed_depths[s]);
       const __m256d qx = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(packed)), d), focal);
       const __m256d qy = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(packed, 1)), d), focal);
       const __m128i sx = _mm_add_epi32(_mm_set1_epi32(SCREEN_CX), _mm256_cvttpd_epi32(qx));
