@@ -131,11 +131,11 @@ __attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
 // of a frame, culled or not, asks for the rows.
 __attribute__((always_inline)) inline const cull_rows& rows_of(const camera_type& cam, int32_t k) {
   kept_rows& kept = kept_cull_rows;
-  const auto differs = [&](int i) {
+  const auto same = [&](int i) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.m + i)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cam.m + i)))) != 0xFFFF;
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cam.m + i))));
   };
-  if ((k != kept.k) | differs(0) | differs(4) | differs(8)) keep_rows(cam, k);
+  if (k != kept.k || (same(0) & same(4) & same(8)) != 0xFFFF) keep_rows(cam, k);
   return kept.rows;
 }
 
