@@ -26,32 +26,65 @@ constexpr std::array<std::array<uint8_t, 8>, 256> PACKED_LANES = [] {
 }();
 
 #define AVX2_ROWS __attribute__((target("avx2,bmi,popcnt")))
+#define AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
 
 // Lanes whose columns s + k lie in c .. end - 1.
-AVX2_ROWS inline __m256i lanes_in(__m256i columns, int32_t c, int32_t end) {
+AVX2_INLINE __m256i lanes_in(__m256i columns, int32_t c, int32_t end) {
   return _mm256_and_si256(_mm256_cmpgt_epi32(columns, _mm256_set1_epi32(c - 1)),
                           _mm256_cmpgt_epi32(_mm256_set1_epi32(end), columns));
 }
 
-AVX2_ROWS inline __m256i load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-AVX2_ROWS inline __m256i load8_bytes(const uint8_t* p) {
+AVX2_INLINE __m256i load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+AVX2_INLINE __m256i load8_bytes(const uint8_t* p) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
-AVX2_ROWS inline void store8(int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+AVX2_INLINE void store8(int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 // Four lanes of right / depth * 320, truncated as screen_xy_of does.
-AVX2_ROWS inline __m128i quotients(__m128i num, __m128i den) {
+AVX2_INLINE __m128i quotients(__m128i num, __m128i den) {
   const __m256d q = _mm256_div_pd(_mm256_cvtepi32_pd(num), _mm256_cvtepi32_pd(den));
   return _mm256_cvttpd_epi32(_mm256_mul_pd(q, _mm256_set1_pd(320.0)));
 }
-AVX2_ROWS inline __m256i quotients(__m256i num, __m256i den) {
+AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
   const __m128i lo = quotients(_mm256_castsi256_si128(num), _mm256_castsi256_si128(den));
   const __m128i hi = quotients(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(den, 1));
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+// Chunk m of the corners of vertices k (low half) and k + 4 (high half).
+AVX2_INLINE void store_chunk(raster_vertex* out, int k, int m, __m256i v) {
+  char* const low = reinterpret_cast<char*>(out + CORNER_ROLES * k) + 16 * m;
+  char* const high = reinterpret_cast<char*>(out + CORNER_ROLES * (k + 4)) + 16 * m;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_extracti128_si256(v, 1));
+}
+
+// The four corners (CORNER_ROLES) of vertices k and k + 4 from p = x y z 1
+// in each half; each corner is 20 bytes, x y z 1 1, x y z 126 1,
+// x y z 1 126, x y z 126 126, so the 80 bytes are five chunks of four.
+AVX2_INLINE void store_corner_pair(raster_vertex* out, int k, __m256i p) {
+  const __m256i far = _mm256_set1_epi32(126);
+  store_chunk(out, k, 0, p);                                                                   // x y z 1
+  store_chunk(out, k, 1, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 1, 0, 3)));                    // 1 x y z
+  store_chunk(out, k, 2, _mm256_blend_epi32(_mm256_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 3, 3)), far, 0x11));  // 126 1 x y
+  store_chunk(out, k, 3, _mm256_blend_epi32(_mm256_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 3, 2)), far, 0x44));  // z 1 126 x
+  store_chunk(out, k, 4, _mm256_blend_epi32(_mm256_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 2, 1)), far, 0xCC));  // y z 126 126
+}
+
+// The corners of eight vertices in their four roles.
+AVX2_INLINE void store_corners(raster_vertex* out, __m256i x, __m256i y, __m256i z) {
+  static_assert(sizeof(raster_vertex) == 20 && CORNER_ROLES == 4);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i xy_lo = _mm256_unpacklo_epi32(x, y), xy_hi = _mm256_unpackhi_epi32(x, y);
+  const __m256i z1_lo = _mm256_unpacklo_epi32(z, one), z1_hi = _mm256_unpackhi_epi32(z, one);
+  store_corner_pair(out, 0, _mm256_unpacklo_epi64(xy_lo, z1_lo));
+  store_corner_pair(out, 1, _mm256_unpackhi_epi64(xy_lo, z1_lo));
+  store_corner_pair(out, 2, _mm256_unpacklo_epi64(xy_hi, z1_hi));
+  store_corner_pair(out, 3, _mm256_unpackhi_epi64(xy_hi, z1_hi));
+}
+
 // Packs the lanes of `slots` whose bit is set in `mask` to out[0..].
-AVX2_ROWS inline int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) {
+AVX2_INLINE int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) {
   const __m256i order = load8_bytes(PACKED_LANES[mask].data());
   store8(out, _mm256_permutevar8x32_epi32(slots, order));
   return __builtin_popcount(mask);
@@ -60,7 +93,7 @@ AVX2_ROWS inline int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) 
 struct diagonal {
   __m256i x, y, and_x, and_y, min_x, min_y, column, row;
   // Sign bits: the triangle with third corner (xb, yb) draws nothing.
-  AVX2_ROWS __m256i fails(__m256i xb, __m256i yb) const {
+  AVX2_INLINE __m256i fails(__m256i xb, __m256i yb) const {
     const __m256i beyond =
         _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(and_x, xb), _mm256_and_si256(and_y, yb)),
                         _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_min_epi32(min_x, xb), _mm256_set1_epi32(SCREEN_W - 1)),
@@ -111,6 +144,8 @@ AVX2_ROWS void project_row_avx2(const row_projection& r) {
     const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), quotients(up, depth));
     store8(r.sx + s, _mm256_blendv_epi8(load8(r.sx + s), sx, seen));
     store8(r.sy + s, _mm256_blendv_epi8(load8(r.sy + s), sy, seen));
+    // Corners of lanes not seen are never handed on.
+    store_corners(r.corners + CORNER_ROLES * s, sx, sy, depth);
   }
 }
 

@@ -138,9 +138,15 @@ inline void row_depths(int32_t* __restrict out, const uint8_t* __restrict height
 // map, which must hold at least eight; a vertex or quad outside first .. end
 // is left as it was.
 namespace land_rows {
+// A vertex as each of a quad's corners hands it to the rasteriser: the
+// quad's own corner, the first and second triangle's third corner, the far
+// corner (texels 1,1 / 126,1 / 1,126 / 126,126).
+inline constexpr int CORNER_ROLES = 4;
+
 struct row_projection {
   const uint8_t* heights;            // by window column
   int32_t *depth, *sx, *sy;          // the row's vertices
+  raster_vertex* corners;            // CORNER_ROLES per column; only those in front are set
   int32_t first, end, lo, hi;
   uint32_t depth0, right0, up0;      // at column 0
   uint32_t m3, m4, m5, m6, m7, m8;
@@ -173,21 +179,19 @@ bool vector_rows();
 void use_scalar_rows(bool scalar);
 }  // namespace land_rows
 
-// A row's triangles from their slots (land_rows::quad_lists).
+// A row's triangles from their slots (land_rows::quad_lists), corners as
+// the projection left them (land_rows::row_projection).
 struct listed_triangles {
-  const int32_t *sx, *sy, *depth;  // the row's vertices
-  const uint8_t* tiles;            // the tile of the quad closed by column c is tiles[c]
-  int64_t vs;
+  const raster_vertex *here, *above;  // this row's corners and the row before's
+  const uint8_t* tiles;               // the tile of the quad closed by column c is tiles[c]
 
   template <class Sink>
   __attribute__((always_inline)) void draw(Sink& sink, const int32_t* slots, int32_t from, int32_t to) const {
     for (int32_t t = from; t < to; ++t) {
+      const int64_t c = slots[t] >> 1;
       // Branch-free: a quad's first and second triangle alternate at random.
-      const int32_t c = slots[t] >> 1, second = slots[t] & 1;
-      const int64_t b = c - 1 - second * (vs - 1), far = c - 1 - vs;
-      const int32_t u = 126 - 125 * second;
-      sink.triangle(raster_vertex{sx[c], sy[c], depth[c], 1, 1}, raster_vertex{sx[b], sy[b], depth[b], u, 127 - u},
-                    raster_vertex{sx[far], sy[far], depth[far], 126, 126}, tiles[c]);
+      const raster_vertex* b = slots[t] & 1 ? above + land_rows::CORNER_ROLES * c + 2 : here + land_rows::CORNER_ROLES * (c - 1) + 1;
+      sink.triangle(here[land_rows::CORNER_ROLES * c], *b, above[land_rows::CORNER_ROLES * (c - 1) + 3], tiles[c]);
     }
   }
 };
@@ -268,10 +272,14 @@ void walk_land(land_type& l, Sink& sink) {
   const bool vector = runs && l_end - std::max(l_first, 1) >= 8 && land_rows::vector_rows();
   static std::vector<int32_t> triangle_rows;
   static std::vector<land_rows::object_at> object_rows;
+  static std::vector<raster_vertex> corner_rows;
   if (vector && triangle_rows.size() < 2 * static_cast<size_t>(vs) + 16) {
     triangle_rows.resize(2 * static_cast<size_t>(vs) + 16);
     object_rows.resize(static_cast<size_t>(vs) + 8);
+    corner_rows.resize(2 * land_rows::CORNER_ROLES * static_cast<size_t>(vs));
   }
+  raster_vertex* corners = corner_rows.data();
+  raster_vertex* corners_above = corners + (vector ? land_rows::CORNER_ROLES * vs : 0);
   land_zones::row_limits limits_here{}, limits_next{};
   if (runs) limits_next = limits_of(0);
   std::pair<int32_t, int32_t> quads_here{l_first, l_end - 1}, quads_next{l_first, l_end - 1};
@@ -355,8 +363,9 @@ void walk_land(land_type& l, Sink& sink) {
     above_d0 = row_d0;
     row_d0 = static_cast<uint32_t>(depth0);
     if (vector) {
+      std::swap(corners, corners_above);
       const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
-      land_rows::project_row_avx2({hrow + A, depth + row, sx + row, sy + row, p_first, p_end, l_first, l_end,
+      land_rows::project_row_avx2({hrow + A, depth + row, sx + row, sy + row, corners, p_first, p_end, l_first, l_end,
                                    u(depth0), u(right0), u(up0), u(m3), u(m4), u(m5), u(m6), u(m7), u(m8)});
     } else {
       row_depths(depth + row, hrow + A, p_first, p_end, depth0, m5, m8);
@@ -387,7 +396,7 @@ void walk_land(land_type& l, Sink& sink) {
                                     std::max(l_first, 1), l_end,
                                     clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
                                    lists);
-        const listed_triangles here{sx + row, sy + row, depth + row, texture_map + (V - 1) * 256 + A - 1, vs};
+        const listed_triangles here{corners, corners_above, texture_map + (V - 1) * 256 + A - 1};
         int32_t t = 0;
         for (int32_t k = 0; k < lists.nobjects; ++k) {
           const land_rows::object_at o = lists.objects[k];
