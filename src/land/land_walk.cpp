@@ -51,24 +51,23 @@ AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-// Chunk m of the corners of vertices k (low half) and k + 4 (high half).
-AVX2_INLINE void store_chunk(raster_vertex* out, int k, int m, __m256i v) {
-  char* const low = reinterpret_cast<char*>(out + CORNER_ROLES * k) + 16 * m;
-  char* const high = reinterpret_cast<char*>(out + CORNER_ROLES * (k + 4)) + 16 * m;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(v));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_extracti128_si256(v, 1));
+AVX2_INLINE __m256i lanes_of(__m256i v, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                             int32_t h) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(a, b, c, d, e, f, g, h));
 }
 
-// The four corners (CORNER_ROLES) of vertices k and k + 4 from p = x y z 1
-// in each half; each corner is 20 bytes, x y z 1 1, x y z 126 1,
-// x y z 1 126, x y z 126 126, so the 80 bytes are five chunks of four.
-AVX2_INLINE void store_corner_pair(raster_vertex* out, int k, __m256i p) {
+// The corners (CORNER_ROLES) of two neighbouring vertices from
+// pair = x y z 1 of the first, then of the second: 160 bytes as five
+// 32-byte stores. Each corner is 20 bytes: x y z 1 1, x y z 126 1,
+// x y z 1 126, x y z 126 126.
+AVX2_INLINE void store_corner_pair(raster_vertex* out, __m256i pair) {
   const __m256i far = _mm256_set1_epi32(126);
-  store_chunk(out, k, 0, p);                                                                   // x y z 1
-  store_chunk(out, k, 1, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 1, 0, 3)));                    // 1 x y z
-  store_chunk(out, k, 2, _mm256_blend_epi32(_mm256_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 3, 3)), far, 0x11));  // 126 1 x y
-  store_chunk(out, k, 3, _mm256_blend_epi32(_mm256_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 3, 2)), far, 0x44));  // z 1 126 x
-  store_chunk(out, k, 4, _mm256_blend_epi32(_mm256_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 2, 1)), far, 0xCC));  // y z 126 126
+  __m256i* const to = reinterpret_cast<__m256i*>(out);
+  _mm256_storeu_si256(to, lanes_of(pair, 0, 1, 2, 3, 3, 0, 1, 2));                                      // x y z 1 | 1 x y z
+  _mm256_storeu_si256(to + 1, _mm256_blend_epi32(lanes_of(pair, 0, 3, 0, 1, 2, 3, 0, 0), far, 0x41));   // 126 1 x y | z 1 126 x
+  _mm256_storeu_si256(to + 2, _mm256_blend_epi32(lanes_of(pair, 1, 2, 0, 0, 4, 5, 6, 7), far, 0x0C));   // y z 126 126 | x y z 1
+  _mm256_storeu_si256(to + 3, _mm256_blend_epi32(lanes_of(pair, 7, 4, 5, 6, 0, 7, 4, 5), far, 0x10));   // 1 x y z | 126 1 x y
+  _mm256_storeu_si256(to + 4, _mm256_blend_epi32(lanes_of(pair, 6, 7, 0, 4, 5, 6, 0, 0), far, 0xC4));   // z 1 126 x | y z 126 126
 }
 
 // The corners of eight vertices in their four roles.
@@ -77,10 +76,13 @@ AVX2_INLINE void store_corners(raster_vertex* out, __m256i x, __m256i y, __m256i
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i xy_lo = _mm256_unpacklo_epi32(x, y), xy_hi = _mm256_unpackhi_epi32(x, y);
   const __m256i z1_lo = _mm256_unpacklo_epi32(z, one), z1_hi = _mm256_unpackhi_epi32(z, one);
-  store_corner_pair(out, 0, _mm256_unpacklo_epi64(xy_lo, z1_lo));
-  store_corner_pair(out, 1, _mm256_unpackhi_epi64(xy_lo, z1_lo));
-  store_corner_pair(out, 2, _mm256_unpacklo_epi64(xy_hi, z1_hi));
-  store_corner_pair(out, 3, _mm256_unpackhi_epi64(xy_hi, z1_hi));
+  // x y z 1 of vertices k and k + 4 in the two halves.
+  const __m256i v0 = _mm256_unpacklo_epi64(xy_lo, z1_lo), v1 = _mm256_unpackhi_epi64(xy_lo, z1_lo);
+  const __m256i v2 = _mm256_unpacklo_epi64(xy_hi, z1_hi), v3 = _mm256_unpackhi_epi64(xy_hi, z1_hi);
+  store_corner_pair(out, _mm256_permute2x128_si256(v0, v1, 0x20));
+  store_corner_pair(out + 2 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v3, 0x20));
+  store_corner_pair(out + 4 * CORNER_ROLES, _mm256_permute2x128_si256(v0, v1, 0x31));
+  store_corner_pair(out + 6 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v3, 0x31));
 }
 
 // Packs the lanes of `slots` whose bit is set in `mask` to out[0..].
