@@ -203,4 +203,39 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
   out.ntriangles = n;
   out.nobjects = no;
 }
+AVX2_ROWS int32_t list_objects_avx2(const object_row& r, int32_t* out) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i m5 = _mm256_set1_epi32(static_cast<int32_t>(r.m5)), m8 = _mm256_set1_epi32(static_cast<int32_t>(r.m8));
+  const __m256i two = _mm256_set1_epi32(2 * 65536), far = _mm256_set1_epi32(r.far_limit);
+  // An empty cell has all seven low bits set.
+  const __m256i high_bit = _mm256_set1_epi8(static_cast<char>(0x80)), empty = _mm256_set1_epi8(-1);
+  int32_t n = 0;
+  for (int32_t c = r.first; c < r.end; c += 32) {
+    const int32_t s = std::min(c, r.hi - 32);
+    const __m256i v = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cells + s)), high_bit);
+    uint32_t found = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, empty)));
+    found &= ~0u << (c - s);
+    if (r.end - s < 32) found &= (1u << (r.end - s)) - 1;
+    while (found) {
+      // The next eight columns with an object.
+      const int g = __builtin_ctz(found) & ~7;
+      unsigned here = found >> g & 0xFF;
+      found &= ~(0xFFu << g);
+      // The depth tests of the scalar loop, eight columns at a time.
+      const int32_t s8 = s + g;
+      const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(s8), lane);
+      const __m256i d = _mm256_add_epi32(
+          _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.depth0)), _mm256_mullo_epi32(columns, m5)),
+          _mm256_mullo_epi32(load8_bytes(r.heights + s8), m8));
+      const __m256i d_far = _mm256_add_epi32(
+          _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.depth0_above - r.m5)), _mm256_mullo_epi32(columns, m5)),
+          _mm256_mullo_epi32(load8_bytes(r.heights_above + s8 - 1), m8));
+      const __m256i pass = _mm256_andnot_si256(
+          _mm256_cmpgt_epi32(d, far), _mm256_and_si256(_mm256_cmpgt_epi32(d, two), _mm256_cmpgt_epi32(d_far, two)));
+      here &= static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+      for (; here; here &= here - 1) out[n++] = s8 + __builtin_ctz(here);
+    }
+  }
+  return n;
+}
 }  // namespace land_rows
