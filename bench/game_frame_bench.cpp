@@ -16,6 +16,8 @@
 #include "land/land.h"
 #include "land/land_walk.h"
 #include "render/frame.h"
+#include "render/model_draw.h"
+#include "render/placement.h"
 #include "render/span.h"
 #include "render/view.h"
 #include "shell/settings.h"
@@ -88,32 +90,50 @@ BENCHMARK(BM_game_frame)
     ->ArgNames({"view", "inside"})
     ->Unit(benchmark::kMicrosecond);
 
-// The same frames with the CPU's span routine, each timed next to one drawn
-// by the scalar routine; `scalar_ratio` is the median of scalar / chosen.
-void BM_game_frame_spans(benchmark::State& state) {
+// The same frames, each timed next to one drawn with a plain (scalar)
+// build of one part; the counter is the median of plain / chosen.
+void frame_next_to_plain(benchmark::State& state, void (*use_plain)(bool), const char* counter) {
   prepare_game();
   const int32_t old = view_size;
   land.set_view_size(static_cast<int32_t>(state.range(0)));
   new_world(state.range(1) ? -1 : 1);
   std::vector<double> ratios;
-  const auto timed = [](bool scalar) {
-    use_scalar_spans(scalar);
+  const auto timed = [use_plain](bool plain) {
+    use_plain(plain);
     const auto start = std::chrono::steady_clock::now();
     game_frame();
     benchmark::ClobberMemory();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   for (auto _ : state) {
-    const double scalar = timed(true), chosen = timed(false);
+    const double plain = timed(true), chosen = timed(false);
     state.SetIterationTime(chosen);
-    ratios.push_back(scalar / chosen);
+    ratios.push_back(plain / chosen);
   }
-  use_scalar_spans(false);
+  use_plain(false);
   land.set_view_size(old);
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["scalar_ratio"] = ratios[ratios.size() / 2];
+  state.counters[counter] = ratios[ratios.size() / 2];
 }
+
+// The scalar span routine, the plain model triangle loop, the scalar
+// point placement.
+void BM_game_frame_spans(benchmark::State& state) { frame_next_to_plain(state, use_scalar_spans, "scalar_ratio"); }
+void BM_game_frame_models(benchmark::State& state) {
+  frame_next_to_plain(state, use_plain_model_triangles, "plain_ratio");
+}
+void BM_game_frame_points(benchmark::State& state) { frame_next_to_plain(state, use_scalar_points, "scalar_ratio"); }
 BENCHMARK(BM_game_frame_spans)
+    ->ArgsProduct({{128, 256}, {1, 0}})
+    ->ArgNames({"view", "inside"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_game_frame_models)
+    ->ArgsProduct({{128, 256}, {1, 0}})
+    ->ArgNames({"view", "inside"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_game_frame_points)
     ->ArgsProduct({{128, 256}, {1, 0}})
     ->ArgNames({"view", "inside"})
     ->UseManualTime()

@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "render/camera.h"
 #include "render/frame.h"
+#include "render/placement.h"
 #include "render/raster.h"
+#include "render/span.h"
 #include "render/view.h"
 #include "shell/settings.h"
 
@@ -16,14 +20,6 @@ uint8_t (*corner_height_byte)(int32_t column, int32_t row) = nullptr;
 
 namespace {
 fixed to_fixed(double v) { return static_cast<fixed>(v * 65536.0); }
-fixed wrap(int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); }
-
-// One rotation of a placement, decided once per draw.
-struct turn_type {
-  enum kind_type { NONE, YAW, FULL } kind = NONE;
-  rotation_type rot{};
-  fixed cos_yaw = 0, sin_yaw = 0;
-};
 
 bool any(float a, float b, float c) { return a != 0 || b != 0 || c != 0; }
 
@@ -43,52 +39,17 @@ turn_type turn_of(float pitch, float yaw, float roll) {
   return t;
 }
 
-// (x, z in cells, y in height steps) plus an offset in cells, turned.
-// Inlined into the placement loop: without a call per point, the
-// projections of neighbouring points overlap.
-__attribute__((always_inline)) inline void turn_point(const turn_type& t, int32_t k, fixed& x, fixed& y,
-                                                      fixed& z, fixed ox, fixed oy, fixed oz) {
-  switch (t.kind) {
-    case turn_type::FULL: {
-      fixed X = x + ox, Y = y / k + oy, Z = z + oz;
-      t.rot.apply(X, Y, Z);
-      x = X;
-      y = Y * k;
-      z = Z;
-      break;
-    }
-    case turn_type::YAW: {
-      const fixed X = x + ox, Z = z + oz;
-      x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
-      y = oy * k + y;
-      z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
-      break;
-    }
-    case turn_type::NONE:
-      x += ox;
-      y = oy * k + y;
-      z += oz;
-      break;
-  }
+// A height of -1: the model stands on the map corner's height byte.
+inline fixed standing_height(fixed x, fixed y, fixed z) {
+  if (y != -1) return y;
+  return corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
 }
-
-struct placement_type {
-  fixed x, y, z;
-  fixed offset_x, offset_y, offset_z;
-  fixed post_x = 0, post_y = 0, post_z = 0;
-  fixed scale_x, scale_y, scale_z;
-  bool two_rotations = false;
-  turn_type first;            // two rotations only
-  bool main_turns = false;    // two rotations: main angles not all zero
-  rotation_type main_rot{};   // two rotations
-  turn_type main;             // one rotation
-};
 
 // Inline: the constant scales of the walk's objects fold away.
 __attribute__((always_inline)) inline placement_type make_placement(fixed x, fixed y, fixed z, float sx, float sy,
                                                                   float sz, fixed ox, fixed oy, fixed oz) {
   placement_type pl;
-  if (y == -1) y = corner_height_byte ? fixed{corner_height_byte(x >> 16, z >> 16)} << 16 : 0;
+  y = standing_height(x, y, z);
   pl.x = x;
   pl.y = y;
   pl.z = z;
@@ -144,51 +105,68 @@ __attribute__((always_inline)) inline double placed_radius(int64_t widest, const
 struct cull_rows {
   double mz[3], mx[3], my[3], shift[3], length[3];
 };
-const cull_rows& rows_of(const camera_type& cam, int32_t k) {
-  static fixed m[12];
-  static int32_t m_k = 0;  // 0: nothing kept yet
-  static cull_rows rows;
-  if (k != m_k || std::memcmp(m, cam.m, sizeof m) != 0) {
-    std::memcpy(m, cam.m, sizeof m);
-    m_k = k;
-    for (int a = 0; a < 3; ++a) {
-      const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
-      rows.mz[a] = mz;
-      rows.mx[a] = mx;
-      rows.my[a] = my;
-      rows.shift[a] = cam.m[a + 9] / 65536.0;
-      rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
-    }
+struct kept_rows {
+  fixed m[12];
+  int32_t k = 0;  // 0: nothing kept yet
+  cull_rows rows;
+};
+kept_rows kept_cull_rows;
+
+__attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
+  kept_rows& kept = kept_cull_rows;
+  std::memcpy(kept.m, cam.m, sizeof kept.m);
+  kept.k = k;
+  cull_rows& rows = kept.rows;
+  for (int a = 0; a < 3; ++a) {
+    const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
+    rows.mz[a] = mz;
+    rows.mx[a] = mx;
+    rows.my[a] = my;
+    rows.shift[a] = cam.m[a + 9] / 65536.0;
+    rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
   }
-  return rows;
 }
 
-// True when no point of the model can show: every placed point lies nearer
-// than one cell, or beyond one screen edge. The points lie within `radius`
-// cells of the origin (the sum of the absolute offsets, counting height in
-// cells), so each camera axis moves from the origin's value by at most the
-// radius times the length of the axis's row; a margin covers the
-// fixed-point rounding of each point. Placements far enough out for the
-// sums to wrap are never culled.
-// Inline, as is placed_radius: for the walk's objects (no offset, no
-// scale) most of the bound folds away.
-__attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
+// Inline, with the matrix compared by three 16-byte compares: every model
+// of a frame, culled or not, asks for the rows.
+__attribute__((always_inline)) inline const cull_rows& rows_of(const camera_type& cam, int32_t k) {
+  kept_rows& kept = kept_cull_rows;
+  const auto same = [&](int i) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.m + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cam.m + i))));
+  };
+  if (k != kept.k || (same(0) & same(4) & same(8)) != 0xFFFF) keep_rows(cam, k);
+  return kept.rows;
+}
+
+// True when no point placed within `radius` cells of (x, y, z) can show:
+// every one lies nearer than one cell, or beyond one screen edge. Each
+// camera axis moves from the origin's value by at most the radius times
+// the length of the axis's row; a margin covers the fixed-point rounding
+// of each point. Placements far enough out for the sums to wrap are never
+// culled.
+__attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y, fixed z, double radius) {
   const camera_type& cam = *active_camera;
   const int32_t k = yscale;
-  const double radius = placed_radius(widest, pl);
-  const double dx = (static_cast<double>(pl.x) - cam.eye_x) / 65536.0;
-  const double dz = (static_cast<double>(pl.z) - cam.eye_z) / 65536.0;
-  const double dy = (static_cast<double>(pl.y) - cam.eye_y) / 65536.0;  // height steps
+  const double dx = (static_cast<double>(x) - cam.eye_x) / 65536.0;
+  const double dz = (static_cast<double>(z) - cam.eye_z) / 65536.0;
+  const double dy = (static_cast<double>(y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
   const cull_rows& rows = rows_of(cam, k);
-  double centre[3], reach[3];
-  for (int a = 0; a < 3; ++a) {
-    centre[a] = dz * rows.mz[a] + dx * rows.mx[a] + dy * rows.my[a] - rows.shift[a];
-    reach[a] = radius * rows.length[a] * 1.01 + 0.25;
-    if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
-  }
-  const double cx = centre[0], cy = centre[1], cz = centre[2];
-  const double rx = reach[0], ry = reach[1], rz = reach[2];
+  // Each axis's centre and reach; right and up as a pair in one register
+  // (each lane rounded as its scalar form would be).
+  const __m128d c01 = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(dz), _mm_loadu_pd(rows.mz)),
+                                                       _mm_mul_pd(_mm_set1_pd(dx), _mm_loadu_pd(rows.mx))),
+                                            _mm_mul_pd(_mm_set1_pd(dy), _mm_loadu_pd(rows.my))),
+                                 _mm_loadu_pd(rows.shift));
+  const __m128d r01 =
+      _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(radius), _mm_loadu_pd(rows.length)), _mm_set1_pd(1.01)), _mm_set1_pd(0.25));
+  const double cz = dz * rows.mz[2] + dx * rows.mx[2] + dy * rows.my[2] - rows.shift[2];
+  const double rz = radius * rows.length[2] * 1.01 + 0.25;
+  const __m128d far01 = _mm_cmpgt_pd(_mm_add_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), c01), r01), _mm_set1_pd(65536.0));
+  if (_mm_movemask_pd(far01) | (std::abs(cz) + rz > 65536.0)) return false;
+  const double cx = _mm_cvtsd_f64(c01), cy = _mm_cvtsd_f64(_mm_unpackhi_pd(c01, c01));
+  const double rx = _mm_cvtsd_f64(r01), ry = _mm_cvtsd_f64(_mm_unpackhi_pd(r01, r01));
   // Past the left edge when 320 cx + 162 cz < 0 (so sx <= -2), past the
   // right when 320 cx - 162 cz > 0 (sx >= 322); rows alike with 102.
   return cz + rz < 1.0 || 320.0 * (cx + rx) + 162.0 * (cz + rz) < 0 ||
@@ -196,111 +174,17 @@ __attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, con
          320.0 * (cy + ry) + 102.0 * (cz + rz) < 0;
 }
 
+// The placement's points lie within placed_radius of its origin (the sum
+// of the absolute offsets, counting height in cells).
+// Inline, as is placed_radius: for the walk's objects (no offset, no
+// scale) most of the bound folds away.
+__attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
+  return surely_off_screen_at(pl.x, pl.y, pl.z, placed_radius(widest, pl));
+}
+
 // A model culled whole: nothing of it is projected, nothing of it shows.
 void mark_unseen(point_type* points, int32_t n) {
   for (int32_t i = 0; i < n; ++i) points[i].visible = 0;
-}
-
-// The edge bits of a point nearer than one cell.
-constexpr uint8_t NEARER_THAN_ONE = 0x10;
-
-// Projects every point placed by `place` (model point to world offsets
-// from the placement's origin) with the camera as it stands now. Gives the
-// screen edges that all visible points lie beyond.
-template <class Place>
-__attribute__((always_inline)) inline uint8_t project_points(point_type* points, int32_t n,
-                                                             const placement_type& pl, Place place) {
-  uint8_t beyond = ALL_EDGES;
-  const camera_type cam = *active_camera;
-  const fixed base_x = wrap(int64_t{pl.x} - cam.eye_x);
-  const fixed base_y = wrap(int64_t{pl.y} - cam.eye_y);
-  const fixed base_z = wrap(int64_t{pl.z} - cam.eye_z);
-  for (int32_t i = 0; i < n; ++i) {
-    point_type& p = points[i];
-    fixed tx = p.x, ty = p.y, tz = p.z;
-    place(tx, ty, tz);
-    const fixed dx = wrap(int64_t{base_x} + tx);
-    const fixed dy = wrap(int64_t{base_y} + ty);
-    const fixed dz = wrap(int64_t{base_z} + tz);
-    const fixed depth = cam.depth_of(dx, dy, dz);
-    if (depth < FIXED_ONE) {
-      p.tx = tx;
-      p.ty = ty;
-      p.tz = tz;
-      p.visible = 0;
-      p.edges = NEARER_THAN_ONE;
-      continue;
-    }
-    p.tx = cam.right_of(dx, dy, dz);
-    p.ty = cam.up_of(dx, dy, dz);
-    p.tz = depth;
-    p.visible = 1;
-  }
-  // The divisions in a loop of their own, so that those of neighbouring
-  // points overlap instead of each waiting at the end of its point's chain.
-  for (int32_t i = 0; i < n; ++i) {
-    point_type& p = points[i];
-    if (!p.visible) continue;
-    screen_xy_of(p.tx, p.ty, p.tz, p.sx, p.sy);
-    p.edges = outside_edges(p.sx, p.sy);
-    beyond &= p.edges;
-  }
-  return beyond;
-}
-
-// Places and projects every point. The common placements (one rotation,
-// no scale) get loops of their own without the tests of the others.
-uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
-  const int32_t k = yscale;
-  const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
-  if (!pl.two_rotations && unscaled) {
-    const turn_type& t = pl.main;
-    const fixed ox = pl.offset_x, oy = pl.offset_y, oz = pl.offset_z;
-    switch (t.kind) {
-      case turn_type::NONE:
-        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
-          x += ox;
-          y = oy * k + y;
-          z += oz;
-        });
-      case turn_type::YAW:
-        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
-          const fixed X = x + ox, Z = z + oz;
-          x = fixmul(X, t.cos_yaw) + fixmul(Z, t.sin_yaw);
-          y = oy * k + y;
-          z = fixmul(Z, t.cos_yaw) - fixmul(X, t.sin_yaw);
-        });
-      case turn_type::FULL:
-        return project_points(points, n, pl, [&](fixed& x, fixed& y, fixed& z) {
-          fixed X = x + ox, Y = y / k + oy, Z = z + oz;
-          t.rot.apply(X, Y, Z);
-          x = X;
-          y = Y * k;
-          z = Z;
-        });
-    }
-  }
-  return project_points(points, n, pl, [&](fixed& tx, fixed& ty, fixed& tz) {
-    if (!pl.two_rotations) {
-      turn_point(pl.main, k, tx, ty, tz, pl.offset_x, pl.offset_y, pl.offset_z);
-    } else {
-      if (pl.first.kind != turn_type::NONE) turn_point(pl.first, k, tx, ty, tz, 0, 0, 0);
-      if (!pl.main_turns) {
-        tx += pl.offset_x + pl.post_x;
-        ty += (pl.offset_y + pl.post_y) * k;
-        tz += pl.offset_z + pl.post_z;
-      } else {
-        fixed X = tx + pl.offset_x, Y = ty / k + pl.offset_y, Z = tz + pl.offset_z;
-        pl.main_rot.apply(X, Y, Z);
-        tx = X + pl.post_x;
-        ty = (Y + pl.post_y) * k;
-        tz = Z + pl.post_z;
-      }
-    }
-    if (pl.scale_x != FIXED_ONE) tx = fixmul(tx, pl.scale_x);
-    if (pl.scale_y != FIXED_ONE) ty = fixmul(ty, pl.scale_y);
-    if (pl.scale_z != FIXED_ONE) tz = fixmul(tz, pl.scale_z);
-  });
 }
 
 // Culls or places the points; true when nothing of the model can show.
@@ -353,10 +237,35 @@ inline uint64_t screen_word(const point_type& p) {
   return w;
 }
 
-// The rasteriser's own rejections come first (corners beyond one screen
-// edge, or all on one row or one column: nothing drawn), being cheaper than
-// the back-face test; the triangles left go in without being tested again.
-void draw_textured_triangles(object_type* model) {
+// The rasteriser's own rejections (a corner nearer than one cell, all
+// beyond one screen edge, or all on one row or one column: nothing drawn),
+// cheaper than the back-face test, so they come first. Branch-free: which
+// way they go is hard to foretell.
+// `edges`: false when no point of the model is nearer than one cell or
+// beyond a screen edge, so that only the row and column test can reject.
+template <bool edges>
+__attribute__((always_inline)) inline bool rasteriser_keeps(const point_type& a, const point_type& b,
+                                                            const point_type& c) {
+  // Columns differ in the low half, rows in the high half; the product of
+  // the halves is 0 when either is.
+  const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
+  const bool spread = (d & 0xFFFFFFFF) * (d >> 32) != 0;
+  if (!edges) return spread;
+  const uint8_t ea = a.edges, eb = b.edges, ec = c.edges;
+  return ((((ea | eb | ec) & NEARER_THAN_ONE) | (ea & eb & ec)) == 0) & spread;
+}
+
+// A triangle that draws goes in without being tested again.
+__attribute__((always_inline)) inline void hand_on(triangle_type& tri) {
+  const point_type& a = *tri.p[0];
+  const point_type& b = *tri.p[1];
+  const point_type& c = *tri.p[2];
+  tri.visible = 1;
+  draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                           {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+}
+
+void draw_textured_triangles_plain(object_type* model) {
   for (int32_t t = 0; t < model->ntris; ++t) {
     triangle_type& tri = model->triangles[t];
     const point_type& a = *tri.p[0];
@@ -370,10 +279,117 @@ void draw_textured_triangles(object_type* model) {
     const uint64_t d = (screen_word(a) ^ screen_word(b)) | (screen_word(b) ^ screen_word(c));
     if ((static_cast<uint32_t>(d) == 0) | ((d >> 32) == 0)) continue;
     if (tri.backface == 1 && facing(a, b, c) < 0) continue;
-    tri.visible = 1;
-    draw_unrejected_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
-                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+    hand_on(tri);
   }
+}
+
+// facing() of two triangles at once, one in each 128-bit lane: each
+// point's tx, ty, tz sit in dwords 0..2 of its lane, and _mm256_mul_epi32
+// multiplies dwords 0 and 2 into whole 64-bit products, whose bits 16..47
+// are fixmul's result. The sums wrap in 32 bits as wrapped_sum does.
+// Bit 0: the first triangle winds away, bit 4: the second.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes(const point_type* p0, const point_type* p1) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&p0->tx))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p1->tx)), 1);
+}
+__attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const triangle_type& t0,
+                                                                          const triangle_type& t1) {
+  const __m256i a = lanes(t0.p[0], t1.p[0]);  // x, y, z = tx, ty, tz
+  const __m256i b = lanes(t0.p[1], t1.p[1]);
+  const __m256i c = lanes(t0.p[2], t1.p[2]);
+  constexpr int YX = _MM_SHUFFLE(0, 0, 1, 1), ZY = _MM_SHUFFLE(1, 1, 2, 2), YZ = _MM_SHUFFLE(2, 2, 1, 1),
+                HIGH = _MM_SHUFFLE(1, 0, 3, 2);
+  // i = ay bx - ax by in dword 0, j = ax bz - az bx in dword 2.
+  const __m256i plus = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, YX), b), 16);
+  const __m256i minus = _mm256_srli_epi64(_mm256_mul_epi32(a, _mm256_shuffle_epi32(b, YX)), 16);
+  const __m256i ij = _mm256_sub_epi32(plus, minus);
+  // l = az by - ay bz in dword 0.
+  const __m256i lpm = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, ZY), _mm256_shuffle_epi32(b, YZ)), 16);
+  const __m256i l = _mm256_sub_epi32(lpm, _mm256_shuffle_epi32(lpm, HIGH));
+  // cz i + cy j + cx l in dword 0.
+  const __m256i e = _mm256_srli_epi64(_mm256_mul_epi32(ij, _mm256_shuffle_epi32(c, ZY)), 16);
+  const __m256i f = _mm256_add_epi32(_mm256_add_epi32(e, _mm256_shuffle_epi32(e, HIGH)),
+                                     _mm256_srli_epi64(_mm256_mul_epi32(l, c), 16));
+  return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
+}
+
+// hand_on's corners built from one load each: tz, sx, sy lie side by
+// side in the point, so a shuffle puts sx, sy, z in order and u goes in
+// after them.
+static_assert(offsetof(point_type, sx) == offsetof(point_type, tz) + 4 && sizeof(point_type) >= offsetof(point_type, tz) + 16);
+static_assert(offsetof(raster_vertex, z) == 8 && offsetof(raster_vertex, u) == 12 && offsetof(raster_vertex, v) == 16);
+__attribute__((target("avx2"), always_inline)) inline void corner_of(raster_vertex& r, const point_type& p, int32_t u,
+                                                                    int32_t v) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&p) + offsetof(point_type, tz)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&r), _mm_insert_epi32(_mm_shuffle_epi32(w, _MM_SHUFFLE(3, 0, 2, 1)), u, 3));
+  r.v = v;
+}
+__attribute__((target("avx2"), always_inline)) inline void hand_on_avx2(triangle_type& tri) {
+  raster_vertex c[3];
+  corner_of(c[0], *tri.p[0], tri.u[0], tri.v[0]);
+  corner_of(c[1], *tri.p[1], tri.u[1], tri.v[1]);
+  corner_of(c[2], *tri.p[2], tri.u[2], tri.v[2]);
+  tri.visible = 1;
+  draw_unrejected_triangle(c[0], c[1], c[2], texture_buffer + tri.tile * TILE_SIZE);
+}
+
+// The same decisions as the plain loop: first the rasteriser's rejections
+// for a run of triangles, keeping the others' numbers in order, then the
+// back-face test two at a time, and the triangles that pass handed on in
+// the model's order (of equal depths the first drawn wins).
+template <bool edges>
+__attribute__((target("avx2"), always_inline)) inline void draw_triangles_avx2(object_type* model) {
+  constexpr int32_t RUN = 128;
+  triangle_type* const tris = model->triangles;
+  const int32_t n = model->ntris;
+  triangle_type* kept[RUN + 1];
+  for (int32_t first = 0; first < n; first += RUN) {
+    triangle_type* const end = tris + std::min(n, first + RUN);
+    triangle_type** last = kept;
+    for (triangle_type* tri = tris + first; tri != end; ++tri) {
+      tri->visible = 0;
+      *last = tri;
+      last += rasteriser_keeps<edges>(*tri->p[0], *tri->p[1], *tri->p[2]);
+    }
+    const int32_t m = static_cast<int32_t>(last - kept);
+    if (m == 0) continue;
+    kept[m] = kept[m - 1];  // an odd count's partner, tested and dropped
+    for (int32_t k = 0; k < m; k += 2) {
+      triangle_type& t0 = *kept[k];
+      triangle_type& t1 = *kept[k + 1];
+      const int away = facing_away_pair(t0, t1);
+      if (!(t0.backface == 1 && (away & 1))) hand_on_avx2(t0);
+      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on_avx2(t1);
+    }
+  }
+}
+
+// Small models far off often lie wholly on screen: their triangles need no
+// edge test.
+__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model) {
+  uint8_t edges = 0;
+  for (int32_t i = 0; i < model->npoints; ++i) edges |= model->points[i].edges;
+  if (edges)
+    draw_triangles_avx2<true>(model);
+  else
+    draw_triangles_avx2<false>(model);
+}
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+bool plain_triangles = false;
+
+// The AVX2 build where the CPU has it, unless the spans are held to the
+// plain routine (tests, benchmarks): then every path is the plain one.
+void draw_textured_triangles(object_type* model) {
+  static const bool avx2 = cpu_has_avx2();
+  if (avx2 && !plain_triangles && draw_span_pixels != span_pixels_scalar)
+    draw_textured_triangles_avx2(model);
+  else
+    draw_textured_triangles_plain(model);
 }
 
 // Culls, or places and draws, a polygon model. A culled model gets every
@@ -382,18 +398,19 @@ void draw_textured_triangles(object_type* model) {
 // widest_point of the points, -1 when not known yet. The cull needs no
 // rotation: `turn` sets the placement's rotations only for a model that
 // is placed.
-template <class Turn>
-void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn turn) {
-  if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
-  if (surely_off_screen(widest, pl)) {
-    if (model->flags_clear) return;
-    mark_unseen(model->points, model->npoints);
-    clear_triangles(model);
-    model->flags_clear = 1;
-    return;
-  }
+// A culled model gets every point and triangle flag 0; `flags_clear`
+// remembers that it has them, so a model culled frame after frame is not
+// cleared again.
+void mark_culled(object_type* model) {
+  if (model->flags_clear) return;
+  mark_unseen(model->points, model->npoints);
+  clear_triangles(model);
+  model->flags_clear = 1;
+}
+
+// Places and draws a polygon model that the cull has kept.
+void draw_kept(object_type* model, const placement_type& pl) {
   model->flags_clear = 0;
-  turn(pl);
   // No visible point, or every visible point beyond one screen edge:
   // nothing is drawn and no triangle counts as visible.
   if (place_points(model->points, model->npoints, pl) != 0)
@@ -402,6 +419,20 @@ void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn tu
     draw_wire_triangles(model);
   else
     draw_textured_triangles(model);
+}
+
+// Culls, or places and draws, a polygon model. `widest`: widest_point of
+// the points, -1 when not known yet. The cull needs no rotation: `turn`
+// sets the placement's rotations only for a model that is placed.
+template <class Turn>
+void draw_placed(object_type* model, placement_type& pl, int64_t widest, Turn turn) {
+  if (widest < 0) widest = widest_point(model->points, model->npoints, yscale);
+  if (surely_off_screen(widest, pl)) {
+    mark_culled(model);
+    return;
+  }
+  turn(pl);
+  draw_kept(model, pl);
 }
 
 void draw_lines(wire_object_type* model, bool off_screen) {
@@ -453,9 +484,31 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
              }));
 }
 
+void use_plain_model_triangles(bool plain) { plain_triangles = plain; }
+
+bool avx2_model_triangles_available() { return cpu_has_avx2(); }
+
+int faces_away_plain(const triangle_type& t0, const triangle_type& t1) {
+  return (facing(*t0.p[0], *t0.p[1], *t0.p[2]) < 0) | (facing(*t1.p[0], *t1.p[1], *t1.p[2]) < 0) << 1;
+}
+
+__attribute__((target("avx2"))) int faces_away_avx2(const triangle_type& t0, const triangle_type& t1) {
+  const int away = facing_away_pair(t0, t1);
+  return (away & 1) | (away >> 3);
+}
+
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
 
+// The cull before the placement is built: most land objects drawn are
+// culled. Without offsets or scale, placed_radius is (reach + 1) / 65536.
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
+  if (reach < 0) reach = widest_point(model->points, model->npoints, yscale);
+  y = standing_height(x, y, z);
+  if (surely_off_screen_at(x, y, z, (static_cast<double>(reach) + 1.0) / 65536.0)) {
+    mark_culled(model);
+    return;
+  }
   placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
-  draw_placed(model, pl, reach, [&](placement_type& p) { p.main = turn_of(0.0f, yaw, 0.0f); });
+  pl.main = turn_of(0.0f, yaw, 0.0f);
+  draw_kept(model, pl);
 }

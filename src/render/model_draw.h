@@ -47,3 +47,15 @@ int64_t model_reach(const object_type* model);
 // draw_object turned by yaw alone, at scale 1 and without offsets, for a
 // model whose model_reach is `reach`.
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach);
+
+// Tests and benchmarks: true takes the textured models' triangles through
+// the plain loop, false back to the CPU's choice (which also follows
+// use_scalar_spans).
+void use_plain_model_triangles(bool plain);
+
+// The textured draw's back-face test, for tests: bit 0 set when the first
+// triangle's corners, in camera space, wind away from the eye, bit 1 for
+// the second. The AVX2 form only where avx2_model_triangles_available().
+int faces_away_plain(const triangle_type& t0, const triangle_type& t1);
+int faces_away_avx2(const triangle_type& t0, const triangle_type& t1);
+bool avx2_model_triangles_available();

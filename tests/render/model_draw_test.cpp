@@ -310,86 +310,94 @@ TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
 // limit. A triangle the textured draw leaves out that the wire one keeps
 // draws nothing.
 TEST_F(model_draw_test, rejecting_before_the_back_face_test_changes_no_pixel) {
-  std::mt19937 rng(23);
-  const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  int beyond_edge = 0, in_line = 0, drawn_triangles = 0;
-  for (int i = 0; i < 600; ++i) {
-    const int npoints = 10, ntris = 24;
-    std::string text = "Poly \"r\" 0,0, " + std::to_string(pick(2)) + ",\n" + std::to_string(npoints) + ",";
-    const double grain = i % 2 ? 0.5 : 0.05, size = i % 3 == 2 ? 0.1 : 1.0;
-    for (int k = 0; k < npoints; ++k)
-      for (double v : {r(-3, 3) * size, r(-15, 15) * size, r(-3, 3) * size}) text += " " + std::to_string(std::round(v / grain) * grain) + ",";
-    text += "\n" + std::to_string(ntris) + ",";
-    for (int t = 0; t < ntris; ++t) {
-      for (int c = 0; c < 3; ++c) text += " " + std::to_string(pick(npoints)) + "," + std::to_string(1 + pick(126)) + "," + std::to_string(1 + pick(126)) + ",";
-      text += " " + std::to_string(pick(15)) + ",";
-    }
-    object_type m;
-    load_text(&m, text + "\n");
-    const double depth = i % 4 == 0 ? r(-4, 6) : r(-4, 80);
-    const fixed px = static_cast<fixed>(r(-0.6, 0.6) * (depth + 100) * ONE);
-    const fixed py = static_cast<fixed>(r(-0.4, 0.4) * (depth + 100) * 5 * ONE);
-    const fixed pz = static_cast<fixed>(depth * ONE);
-    const float yaw = static_cast<float>(r(-3, 3)), pitch = i % 3 ? 0.0f : static_cast<float>(r(-1, 1));
-    const auto place = [&] { draw_object(&m, px, py, pz, pitch, yaw, 0, 1, 1, 1, 0, 0, 0); };
-
-    settings.wire_frame = 1;
-    place();
-    std::vector<uint8_t> plain(static_cast<size_t>(ntris));
-    // Nothing drawn when no visible point is on screen side of every edge.
-    uint8_t beyond = 0xF;
-    for (int k = 0; k < npoints; ++k)
-      if (m.points[k].visible) beyond &= m.points[k].edges;
-    for (int t = 0; t < ntris; ++t) {
-      plain[t] = m.triangles[t].visible;
-      if (beyond) {
-        ASSERT_EQ(plain[t], 0) << i << " " << t;
-        continue;
+  struct restore_plain {
+    ~restore_plain() { use_plain_model_triangles(false); }
+  } restore;
+  // Both loops: the plain one, and the one that tests back faces two at a
+  // time (where the CPU has it), which takes runs of 128 triangles.
+  for (const bool plain_loop : {true, false}) {
+    use_plain_model_triangles(plain_loop);
+    std::mt19937 rng(23);
+    const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int beyond_edge = 0, in_line = 0, drawn_triangles = 0;
+    for (int i = 0; i < 600; ++i) {
+      const int ntris = i % 7 == 0 ? 301 : 23 + i % 2, npoints = ntris > 100 ? 160 : 10;
+      std::string text = "Poly \"r\" 0,0, " + std::to_string(pick(2)) + ",\n" + std::to_string(npoints) + ",";
+      const double grain = i % 2 ? 0.5 : 0.05, size = i % 3 == 2 ? 0.1 : 1.0;
+      for (int k = 0; k < npoints; ++k)
+        for (double v : {r(-3, 3) * size, r(-15, 15) * size, r(-3, 3) * size}) text += " " + std::to_string(std::round(v / grain) * grain) + ",";
+      text += "\n" + std::to_string(ntris) + ",";
+      for (int t = 0; t < ntris; ++t) {
+        for (int c = 0; c < 3; ++c) text += " " + std::to_string(pick(npoints)) + "," + std::to_string(1 + pick(126)) + "," + std::to_string(1 + pick(126)) + ",";
+        text += " " + std::to_string(pick(15)) + ",";
       }
-      // The back-face test against its sums widened, then wrapped.
-      const triangle_type& tri = m.triangles[t];
-      const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
-      const auto w = [](int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); };
-      const fixed fi = w(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
-      const fixed fj = w(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
-      const fixed fl = w(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
-      const fixed f = w(int64_t{fixmul(c.tz, fi)} + fixmul(c.ty, fj) + fixmul(c.tx, fl));
-      ASSERT_EQ(plain[t], a.visible && b.visible && c.visible && !(tri.backface == 1 && f < 0)) << i << " " << t;
-    }
-    settings.wire_frame = -1;
-    clear();
-    for (int t = 0; t < ntris; ++t) {
-      const triangle_type& tri = m.triangles[t];
-      if (!plain[t]) continue;
-      const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
-      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
-                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
-    }
-    const std::vector<uint8_t> p1 = pixels;
-    const std::vector<uint32_t> d1 = depths;
-    clear();
-    place();
-    ASSERT_TRUE(p1 == pixels && d1 == depths) << "placement " << i;
-    for (int t = 0; t < ntris; ++t) {
-      const triangle_type& tri = m.triangles[t];
-      ASSERT_LE(tri.visible, plain[t]) << i << " " << t;
-      drawn_triangles += tri.visible;
-      if (tri.visible == plain[t]) continue;
-      const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
-      if ((a.sy == b.sy && b.sy == c.sy) || (a.sx == b.sx && b.sx == c.sx))
-        ++in_line;
-      else
-        ++beyond_edge;
+      object_type m;
+      load_text(&m, text + "\n");
+      const double depth = i % 4 == 0 ? r(-4, 6) : r(-4, 80);
+      const fixed px = static_cast<fixed>(r(-0.6, 0.6) * (depth + 100) * ONE);
+      const fixed py = static_cast<fixed>(r(-0.4, 0.4) * (depth + 100) * 5 * ONE);
+      const fixed pz = static_cast<fixed>(depth * ONE);
+      const float yaw = static_cast<float>(r(-3, 3)), pitch = i % 3 ? 0.0f : static_cast<float>(r(-1, 1));
+      const auto place = [&] { draw_object(&m, px, py, pz, pitch, yaw, 0, 1, 1, 1, 0, 0, 0); };
+
+      settings.wire_frame = 1;
+      place();
+      std::vector<uint8_t> plain(static_cast<size_t>(ntris));
+      // Nothing drawn when no visible point is on screen side of every edge.
+      uint8_t beyond = 0xF;
+      for (int k = 0; k < npoints; ++k)
+        if (m.points[k].visible) beyond &= m.points[k].edges;
+      for (int t = 0; t < ntris; ++t) {
+        plain[t] = m.triangles[t].visible;
+        if (beyond) {
+          ASSERT_EQ(plain[t], 0) << i << " " << t;
+          continue;
+        }
+        // The back-face test against its sums widened, then wrapped.
+        const triangle_type& tri = m.triangles[t];
+        const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
+        const auto w = [](int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); };
+        const fixed fi = w(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
+        const fixed fj = w(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
+        const fixed fl = w(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
+        const fixed f = w(int64_t{fixmul(c.tz, fi)} + fixmul(c.ty, fj) + fixmul(c.tx, fl));
+        ASSERT_EQ(plain[t], a.visible && b.visible && c.visible && !(tri.backface == 1 && f < 0)) << i << " " << t;
+      }
+      settings.wire_frame = -1;
       clear();
-      draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
-                             {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
-      ASSERT_TRUE(untouched()) << i << " " << t;
+      for (int t = 0; t < ntris; ++t) {
+        const triangle_type& tri = m.triangles[t];
+        if (!plain[t]) continue;
+        const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
+        draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                               {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+      }
+      const std::vector<uint8_t> p1 = pixels;
+      const std::vector<uint32_t> d1 = depths;
+      clear();
+      place();
+      ASSERT_TRUE(p1 == pixels && d1 == depths) << "placement " << i;
+      for (int t = 0; t < ntris; ++t) {
+        const triangle_type& tri = m.triangles[t];
+        ASSERT_LE(tri.visible, plain[t]) << i << " " << t;
+        drawn_triangles += tri.visible;
+        if (tri.visible == plain[t]) continue;
+        const point_type &a = *tri.p[0], &b = *tri.p[1], &c = *tri.p[2];
+        if ((a.sy == b.sy && b.sy == c.sy) || (a.sx == b.sx && b.sx == c.sx))
+          ++in_line;
+        else
+          ++beyond_edge;
+        clear();
+        draw_textured_triangle({a.sx, a.sy, a.tz, tri.u[0], tri.v[0]}, {b.sx, b.sy, b.tz, tri.u[1], tri.v[1]},
+                               {c.sx, c.sy, c.tz, tri.u[2], tri.v[2]}, texture_buffer + tri.tile * TILE_SIZE);
+        ASSERT_TRUE(untouched()) << i << " " << t;
+      }
     }
+    EXPECT_GT(beyond_edge, 150);  // both kinds of rejection are reached
+    EXPECT_GT(in_line, 150);
+    EXPECT_GT(drawn_triangles, 1000);
   }
-  EXPECT_GT(beyond_edge, 150);  // both kinds of rejection are reached
-  EXPECT_GT(in_line, 150);
-  EXPECT_GT(drawn_triangles, 1000);
 }
 
 // A culled model has every flag 0, whatever its last draw left, and keeps
@@ -690,4 +698,47 @@ TEST(camera_sums, wrap_as_the_widened_sum_does) {
     ASSERT_EQ(y, wide(int64_t{fixmul(dx, r[3])} + fixmul(dy, r[4]) + fixmul(dz, r[5])));
     ASSERT_EQ(z, wide(int64_t{fixmul(dx, r[6])} + fixmul(dy, r[7]) + fixmul(dz, r[8])));
   }
+}
+
+// The back-face test two triangles at a time against the widened sums,
+// wrapped, for camera-space corners anywhere in the 32-bit range (sums
+// that wrap, INT32_MIN and INT32_MAX mixed in), plain and AVX2 alike.
+TEST(back_face_test, decides_as_the_widened_sums_do) {
+  std::mt19937 rng(31);
+  const fixed extremes[] = {INT32_MIN, INT32_MIN + 1, -65537, -65536, -1, 0, 1, 65535, 65536, INT32_MAX - 1, INT32_MAX};
+  const auto pick = [&]() -> fixed {
+    const uint32_t r = rng();
+    if ((r & 3) == 0) return extremes[(r >> 2) % std::size(extremes)];
+    // Small values too, so that both signs of the sum come up often.
+    return (r & 3) == 1 ? static_cast<fixed>(rng()) >> (rng() % 24) : static_cast<fixed>(rng());
+  };
+  const auto w = [](int64_t v) { return static_cast<fixed>(static_cast<uint32_t>(v)); };
+  const auto away = [&](const triangle_type& t) {
+    const point_type &a = *t.p[0], &b = *t.p[1], &c = *t.p[2];
+    const fixed i = w(int64_t{fixmul(a.ty, b.tx)} - fixmul(a.tx, b.ty));
+    const fixed j = w(int64_t{fixmul(a.tx, b.tz)} - fixmul(b.tx, a.tz));
+    const fixed l = w(int64_t{fixmul(b.ty, a.tz)} - fixmul(a.ty, b.tz));
+    return w(int64_t{fixmul(c.tz, i)} + fixmul(c.ty, j) + fixmul(c.tx, l)) < 0;
+  };
+  const bool avx2 = avx2_model_triangles_available();
+  point_type points[6] = {};
+  triangle_type tris[2] = {};
+  for (int k = 0; k < 6; ++k) tris[k / 3].p[k % 3] = &points[k];
+  int faced[2] = {};
+  for (int n = 0; n < 40000; ++n) {
+    for (point_type& p : points) {
+      p.tx = pick();
+      p.ty = pick();
+      p.tz = pick();
+      p.sx = pick();  // beside tz in memory, never part of the test
+    }
+    const int expected = away(tris[0]) | away(tris[1]) << 1;
+    ++faced[expected & 1];
+    ASSERT_EQ(faces_away_plain(tris[0], tris[1]), expected) << n;
+    if (avx2) {
+      ASSERT_EQ(faces_away_avx2(tris[0], tris[1]), expected) << n;
+    }
+  }
+  EXPECT_GT(faced[0], 10000);
+  EXPECT_GT(faced[1], 10000);
 }
