@@ -17,17 +17,16 @@ __attribute__((target("avx2"), always_inline)) inline __m128i pack(__m256i x) {
   return _mm_unpacklo_epi32(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
 }
 
-// Eight pixels from d / zp on. z8 carries the depths with the sign bit
-// flipped, so that a signed compare orders them unsigned. `lanes` masks
-// the pixels that belong to the span; the others are written back as read.
-// No early way out for a hidden window: the branch would mispredict at
-// every visibility edge, and costs more than it saves.
+// Eight pixels from d / zp on. A pixel is seen where its depth is below the
+// stored one, unsigned: where the larger of the two is not its own. `lanes`
+// masks the pixels that belong to the span; the others are written back as
+// read. No early way out for a hidden window: the branch would mispredict
+// at every visibility edge, and costs more than it saves.
 __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, uint32_t* zp, __m256i u8,
                                                                    __m256i v8, __m256i z8, __m256i lanes,
                                                                    const uint8_t* tile) {
-  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
   const __m256i old_z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
-  const __m256i seen = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_xor_si256(old_z, sign), z8), lanes);
+  const __m256i seen = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), lanes);
   const __m256i texel =
       _mm256_and_si256(_mm256_add_epi32(_mm256_srai_epi32(u8, 16), _mm256_slli_epi32(_mm256_srai_epi32(v8, 16), 7)),
                        _mm256_set1_epi32(TILE_SIZE - 1));
@@ -47,7 +46,7 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
   t = _mm_insert_epi8(t, at(e >> 32), 7);
   const __m128i old_px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(old_px, t, pack(seen)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), _mm256_blendv_epi8(old_z, _mm256_xor_si256(z8, sign), seen));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), _mm256_blendv_epi8(old_z, z8, seen));
 }
 }  // namespace span_avx2_detail
 
@@ -63,22 +62,22 @@ __attribute__((target("avx2"), always_inline)) inline void avx2_span_windows(uin
   const __m256i du = _mm256_broadcastd_epi32(step);
   const __m256i dv = _mm256_broadcastd_epi32(_mm_shuffle_epi32(step, 0x55));
   const __m256i dz = _mm256_broadcastd_epi32(_mm_shuffle_epi32(step, 0xAA));
-  const __m256i sign = _mm256_set1_epi32(static_cast<int32_t>(0x80000000u));
   __m256i u8 = _mm256_add_epi32(_mm256_broadcastd_epi32(start), _mm256_mullo_epi32(k, du));
   __m256i v8 = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0x55)), _mm256_mullo_epi32(k, dv));
-  __m256i z8 = _mm256_add_epi32(_mm256_xor_si256(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0xAA)), sign),
-                                _mm256_mullo_epi32(k, dz));
+  __m256i z8 = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(start, 0xAA)), _mm256_mullo_epi32(k, dz));
+  window(d, zp, u8, v8, z8, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), k), tile);
+  if (count <= 8) return;
+  // Longer spans: the next windows eight pixels on; the last takes the
+  // lanes below `left` and writes the rest back.
   const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3), dz8 = _mm256_slli_epi32(dz, 3);
-  // The last window takes the lanes below `left` and writes the rest back.
-  for (int32_t left = count;;) {
-    window(d, zp, u8, v8, z8, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), k), tile);
-    left -= 8;
-    if (left <= 0) return;
+  for (int32_t left = count - 8;; left -= 8) {
     u8 = _mm256_add_epi32(u8, du8);
     v8 = _mm256_add_epi32(v8, dv8);
     z8 = _mm256_add_epi32(z8, dz8);
     d += 8;
     zp += 8;
+    window(d, zp, u8, v8, z8, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), k), tile);
+    if (left <= 8) return;
   }
 }
 
