@@ -14,6 +14,7 @@
 #include "bench_data.h"
 #include "core/random.h"
 #include "land/land.h"
+#include "land/land_walk.h"
 #include "render/frame.h"
 #include "render/model_draw.h"
 #include "render/placement.h"
@@ -133,6 +134,38 @@ BENCHMARK(BM_game_frame_models)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_game_frame_points)
+    ->ArgsProduct({{128, 256}, {1, 0}})
+    ->ArgNames({"view", "inside"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same frames with the landscape's rows eight at a time, each timed
+// next to one walked by the scalar loops; `scalar_ratio` is the median of
+// scalar / chosen.
+void BM_game_frame_rows(benchmark::State& state) {
+  prepare_game();
+  const int32_t old = view_size;
+  land.set_view_size(static_cast<int32_t>(state.range(0)));
+  new_world(state.range(1) ? -1 : 1);
+  std::vector<double> ratios;
+  const auto timed = [](bool scalar) {
+    land_rows::use_scalar_rows(scalar);
+    const auto start = std::chrono::steady_clock::now();
+    game_frame();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double scalar = timed(true), chosen = timed(false);
+    state.SetIterationTime(chosen);
+    ratios.push_back(scalar / chosen);
+  }
+  land_rows::use_scalar_rows(false);
+  land.set_view_size(old);
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["scalar_ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_game_frame_rows)
     ->ArgsProduct({{128, 256}, {1, 0}})
     ->ArgNames({"view", "inside"})
     ->UseManualTime()

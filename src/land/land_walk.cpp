@@ -26,32 +26,67 @@ constexpr std::array<std::array<uint8_t, 8>, 256> PACKED_LANES = [] {
 }();
 
 #define AVX2_ROWS __attribute__((target("avx2,bmi,popcnt")))
+#define AVX2_INLINE __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline
 
 // Lanes whose columns s + k lie in c .. end - 1.
-AVX2_ROWS inline __m256i lanes_in(__m256i columns, int32_t c, int32_t end) {
+AVX2_INLINE __m256i lanes_in(__m256i columns, int32_t c, int32_t end) {
   return _mm256_and_si256(_mm256_cmpgt_epi32(columns, _mm256_set1_epi32(c - 1)),
                           _mm256_cmpgt_epi32(_mm256_set1_epi32(end), columns));
 }
 
-AVX2_ROWS inline __m256i load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-AVX2_ROWS inline __m256i load8_bytes(const uint8_t* p) {
+AVX2_INLINE __m256i load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+AVX2_INLINE __m256i load8_bytes(const uint8_t* p) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
-AVX2_ROWS inline void store8(int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+AVX2_INLINE void store8(int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 // Four lanes of right / depth * 320, truncated as screen_xy_of does.
-AVX2_ROWS inline __m128i quotients(__m128i num, __m128i den) {
+AVX2_INLINE __m128i quotients(__m128i num, __m128i den) {
   const __m256d q = _mm256_div_pd(_mm256_cvtepi32_pd(num), _mm256_cvtepi32_pd(den));
   return _mm256_cvttpd_epi32(_mm256_mul_pd(q, _mm256_set1_pd(320.0)));
 }
-AVX2_ROWS inline __m256i quotients(__m256i num, __m256i den) {
+AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
   const __m128i lo = quotients(_mm256_castsi256_si128(num), _mm256_castsi256_si128(den));
   const __m128i hi = quotients(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(den, 1));
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+AVX2_INLINE __m256i lanes_of(__m256i v, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                             int32_t h) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(a, b, c, d, e, f, g, h));
+}
+
+// The corners (CORNER_ROLES) of two neighbouring vertices from
+// pair = x y z 1 of the first, then of the second: 160 bytes as five
+// 32-byte stores. Each corner is 20 bytes: x y z 1 1, x y z 126 1,
+// x y z 1 126, x y z 126 126.
+AVX2_INLINE void store_corner_pair(raster_vertex* out, __m256i pair) {
+  const __m256i far = _mm256_set1_epi32(126);
+  __m256i* const to = reinterpret_cast<__m256i*>(out);
+  _mm256_storeu_si256(to, lanes_of(pair, 0, 1, 2, 3, 3, 0, 1, 2));                                      // x y z 1 | 1 x y z
+  _mm256_storeu_si256(to + 1, _mm256_blend_epi32(lanes_of(pair, 0, 3, 0, 1, 2, 3, 0, 0), far, 0x41));   // 126 1 x y | z 1 126 x
+  _mm256_storeu_si256(to + 2, _mm256_blend_epi32(lanes_of(pair, 1, 2, 0, 0, 4, 5, 6, 7), far, 0x0C));   // y z 126 126 | x y z 1
+  _mm256_storeu_si256(to + 3, _mm256_blend_epi32(lanes_of(pair, 7, 4, 5, 6, 0, 7, 4, 5), far, 0x10));   // 1 x y z | 126 1 x y
+  _mm256_storeu_si256(to + 4, _mm256_blend_epi32(lanes_of(pair, 6, 7, 0, 4, 5, 6, 0, 0), far, 0xC4));   // z 1 126 x | y z 126 126
+}
+
+// The corners of eight vertices in their four roles.
+AVX2_INLINE void store_corners(raster_vertex* out, __m256i x, __m256i y, __m256i z) {
+  static_assert(sizeof(raster_vertex) == 20 && CORNER_ROLES == 4);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i xy_lo = _mm256_unpacklo_epi32(x, y), xy_hi = _mm256_unpackhi_epi32(x, y);
+  const __m256i z1_lo = _mm256_unpacklo_epi32(z, one), z1_hi = _mm256_unpackhi_epi32(z, one);
+  // x y z 1 of vertices k and k + 4 in the two halves.
+  const __m256i v0 = _mm256_unpacklo_epi64(xy_lo, z1_lo), v1 = _mm256_unpackhi_epi64(xy_lo, z1_lo);
+  const __m256i v2 = _mm256_unpacklo_epi64(xy_hi, z1_hi), v3 = _mm256_unpackhi_epi64(xy_hi, z1_hi);
+  store_corner_pair(out, _mm256_permute2x128_si256(v0, v1, 0x20));
+  store_corner_pair(out + 2 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v3, 0x20));
+  store_corner_pair(out + 4 * CORNER_ROLES, _mm256_permute2x128_si256(v0, v1, 0x31));
+  store_corner_pair(out + 6 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v3, 0x31));
+}
+
 // Packs the lanes of `slots` whose bit is set in `mask` to out[0..].
-AVX2_ROWS inline int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) {
+AVX2_INLINE int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) {
   const __m256i order = load8_bytes(PACKED_LANES[mask].data());
   store8(out, _mm256_permutevar8x32_epi32(slots, order));
   return __builtin_popcount(mask);
@@ -60,7 +95,7 @@ AVX2_ROWS inline int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) 
 struct diagonal {
   __m256i x, y, and_x, and_y, min_x, min_y, column, row;
   // Sign bits: the triangle with third corner (xb, yb) draws nothing.
-  AVX2_ROWS __m256i fails(__m256i xb, __m256i yb) const {
+  AVX2_INLINE __m256i fails(__m256i xb, __m256i yb) const {
     const __m256i beyond =
         _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(and_x, xb), _mm256_and_si256(and_y, yb)),
                         _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_min_epi32(min_x, xb), _mm256_set1_epi32(SCREEN_W - 1)),
@@ -111,6 +146,8 @@ AVX2_ROWS void project_row_avx2(const row_projection& r) {
     const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), quotients(up, depth));
     store8(r.sx + s, _mm256_blendv_epi8(load8(r.sx + s), sx, seen));
     store8(r.sy + s, _mm256_blendv_epi8(load8(r.sy + s), sy, seen));
+    // Corners of lanes not seen are never handed on.
+    store_corners(r.corners + CORNER_ROLES * s, sx, sy, depth);
   }
 }
 
@@ -165,5 +202,40 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
   }
   out.ntriangles = n;
   out.nobjects = no;
+}
+AVX2_ROWS int32_t list_objects_avx2(const object_row& r, int32_t* out) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i m5 = _mm256_set1_epi32(static_cast<int32_t>(r.m5)), m8 = _mm256_set1_epi32(static_cast<int32_t>(r.m8));
+  const __m256i two = _mm256_set1_epi32(2 * 65536), far = _mm256_set1_epi32(r.far_limit);
+  // An empty cell has all seven low bits set.
+  const __m256i high_bit = _mm256_set1_epi8(static_cast<char>(0x80)), empty = _mm256_set1_epi8(-1);
+  int32_t n = 0;
+  for (int32_t c = r.first; c < r.end; c += 32) {
+    const int32_t s = std::min(c, r.hi - 32);
+    const __m256i v = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.cells + s)), high_bit);
+    uint32_t found = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, empty)));
+    found &= ~0u << (c - s);
+    if (r.end - s < 32) found &= (1u << (r.end - s)) - 1;
+    while (found) {
+      // The next eight columns with an object.
+      const int g = __builtin_ctz(found) & ~7;
+      unsigned here = found >> g & 0xFF;
+      found &= ~(0xFFu << g);
+      // The depth tests of the scalar loop, eight columns at a time.
+      const int32_t s8 = s + g;
+      const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(s8), lane);
+      const __m256i d = _mm256_add_epi32(
+          _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.depth0)), _mm256_mullo_epi32(columns, m5)),
+          _mm256_mullo_epi32(load8_bytes(r.heights + s8), m8));
+      const __m256i d_far = _mm256_add_epi32(
+          _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r.depth0_above - r.m5)), _mm256_mullo_epi32(columns, m5)),
+          _mm256_mullo_epi32(load8_bytes(r.heights_above + s8 - 1), m8));
+      const __m256i pass = _mm256_andnot_si256(
+          _mm256_cmpgt_epi32(d, far), _mm256_and_si256(_mm256_cmpgt_epi32(d, two), _mm256_cmpgt_epi32(d_far, two)));
+      here &= static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+      for (; here; here &= here - 1) out[n++] = s8 + __builtin_ctz(here);
+    }
+  }
+  return n;
 }
 }  // namespace land_rows

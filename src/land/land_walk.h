@@ -47,6 +47,15 @@ inline int64_t floor_div(int64_t a, int64_t b) {  // b > 0
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// The same for |a| < 2^52 without a division: a times 1 / b is within one
+// of the quotient, and the products below are exact.
+inline int64_t floor_div(int64_t a, int64_t b, double inverse_b) {
+  int64_t q = static_cast<int64_t>(static_cast<double>(a) * inverse_b);
+  while (q * b > a) --q;
+  while ((q + 1) * b <= a) ++q;
+  return q;
+}
+
 // For each edge, the end of its prefix (columns below it are beyond the
 // edge) or the start of its suffix (columns from it on are), within
 // first .. end.
@@ -61,6 +70,8 @@ struct row_geometry {
   edge_form forms[EDGES];
   int64_t s[EDGES];     // each form's step along the row
   int64_t t[EDGES];     // and per height step
+  double inverse_s[EDGES];  // 1 / |s|
+  bool all_fit = false;     // every row's sums fit (see rows_fit)
 
   // clip_depth < 0: no clipping distance.
   row_geometry(int32_t first_, int32_t end_, const fixed* m, int64_t clip_depth)
@@ -71,6 +82,7 @@ struct row_geometry {
       const edge_form& f = forms[e];
       s[e] = f.kr * m3 + f.ku * m4 + f.kd * m5;
       t[e] = f.kr * m6 + f.ku * m7 + f.kd * m8;
+      inverse_s[e] = s[e] ? 1.0 / static_cast<double>(s[e] < 0 ? -s[e] : s[e]) : 0.0;
     }
   }
   bool prefix(int e) const { return s[e] >= 0; }
@@ -85,9 +97,23 @@ struct row_geometry {
     return true;
   }
 
+  // Whether `rows` rows from these column-0 values, stepped by per_row
+  // each, all pass the test in limits(): the sums are linear in row,
+  // column and height, so the first and last rows' corners decide, once
+  // the rows' values at column 0 do not wrap.
+  bool rows_fit(const int64_t (&v0)[3], const int64_t (&per_row)[3], int64_t rows) const {
+    const int64_t step[3] = {m3, m4, m5}, per_h[3] = {m6, m7, m8};
+    for (int a = 0; a < 3; ++a)
+      for (int64_t r : {int64_t{0}, rows - 1}) {
+        const int64_t v = v0[a] + r * per_row[a];
+        if (v != static_cast<int32_t>(v) || !fits(v, step[a], per_h[a])) return false;
+      }
+    return true;
+  }
+
   row_limits limits(int32_t right0, int32_t up0, int32_t depth0) const {
     row_limits r;
-    const bool ok = fits(right0, m3, m6) && fits(up0, m4, m7) && fits(depth0, m5, m8);
+    const bool ok = all_fit || (fits(right0, m3, m6) && fits(up0, m4, m7) && fits(depth0, m5, m8));
     for (int e = 0; e < EDGES; ++e) {
       int64_t lim = prefix(e) ? first : end;  // no run
       if (ok) {
@@ -95,9 +121,9 @@ struct row_geometry {
         // The largest f over the heights at column 0.
         const int64_t top = f.kr * right0 + f.ku * up0 + f.kd * depth0 + f.k0 + (t[e] > 0 ? 255 * t[e] : 0);
         if (s[e] > 0) {
-          lim = floor_div(-top, s[e]) + 1;  // columns c with top + c s <= 0
+          lim = floor_div(-top, s[e], inverse_s[e]) + 1;  // columns c with top + c s <= 0
         } else if (s[e] < 0) {
-          lim = -floor_div(-top, -s[e]);  // ceil(top / -s)
+          lim = -floor_div(-top, -s[e], inverse_s[e]);  // ceil(top / -s)
         } else {
           lim = top <= 0 ? end : first;
         }
@@ -138,9 +164,15 @@ inline void row_depths(int32_t* __restrict out, const uint8_t* __restrict height
 // map, which must hold at least eight; a vertex or quad outside first .. end
 // is left as it was.
 namespace land_rows {
+// A vertex as each of a quad's corners hands it to the rasteriser: the
+// quad's own corner, the first and second triangle's third corner, the far
+// corner (texels 1,1 / 126,1 / 1,126 / 126,126).
+inline constexpr int CORNER_ROLES = 4;
+
 struct row_projection {
   const uint8_t* heights;            // by window column
   int32_t *depth, *sx, *sy;          // the row's vertices
+  raster_vertex* corners;            // CORNER_ROLES per column; only those in front are set
   int32_t first, end, lo, hi;
   uint32_t depth0, right0, up0;      // at column 0
   uint32_t m3, m4, m5, m6, m7, m8;
@@ -168,26 +200,38 @@ struct quad_lists {
 // scalar loop hands on, in its order.
 void list_quads_avx2(const quad_row& q, quad_lists& out);
 
+// A row's cells whose quads are not drawn, for their objects only.
+struct object_row {
+  const uint8_t* cells;          // by window column
+  const uint8_t* heights;        // this row's corners, by window column
+  const uint8_t* heights_above;  // the row before's
+  uint32_t depth0, depth0_above, m5, m8;  // depths at column 0, steps
+  int32_t first, end, lo, hi;    // hi - lo >= 32; lo >= 1 in the window and on the map
+  int32_t far_limit;
+};
+// The columns of first .. end - 1 whose object the scalar loop draws (the
+// cell holds one, its corner and the far one pass the depth tests), in
+// order, to out (room for end - first).
+int32_t list_objects_avx2(const object_row& r, int32_t* out);
+
 // Chosen once for the CPU; tests may force the scalar loops.
 bool vector_rows();
 void use_scalar_rows(bool scalar);
 }  // namespace land_rows
 
-// A row's triangles from their slots (land_rows::quad_lists).
+// A row's triangles from their slots (land_rows::quad_lists), corners as
+// the projection left them (land_rows::row_projection).
 struct listed_triangles {
-  const int32_t *sx, *sy, *depth;  // the row's vertices
-  const uint8_t* tiles;            // the tile of the quad closed by column c is tiles[c]
-  int64_t vs;
+  const raster_vertex *here, *above;  // this row's corners and the row before's
+  const uint8_t* tiles;               // the tile of the quad closed by column c is tiles[c]
 
   template <class Sink>
   __attribute__((always_inline)) void draw(Sink& sink, const int32_t* slots, int32_t from, int32_t to) const {
     for (int32_t t = from; t < to; ++t) {
+      const int64_t c = slots[t] >> 1;
       // Branch-free: a quad's first and second triangle alternate at random.
-      const int32_t c = slots[t] >> 1, second = slots[t] & 1;
-      const int64_t b = c - 1 - second * (vs - 1), far = c - 1 - vs;
-      const int32_t u = 126 - 125 * second;
-      sink.triangle(raster_vertex{sx[c], sy[c], depth[c], 1, 1}, raster_vertex{sx[b], sy[b], depth[b], u, 127 - u},
-                    raster_vertex{sx[far], sy[far], depth[far], 126, 126}, tiles[c]);
+      const raster_vertex* b = slots[t] & 1 ? above + land_rows::CORNER_ROLES * c + 2 : here + land_rows::CORNER_ROLES * (c - 1) + 1;
+      sink.triangle(here[land_rows::CORNER_ROLES * c], *b, above[land_rows::CORNER_ROLES * (c - 1) + 3], tiles[c]);
     }
   }
 };
@@ -258,7 +302,8 @@ void walk_land(land_type& l, Sink& sink) {
   // quads are projected and only those quads are handed on. The skipped
   // quads' objects are still drawn: a model can reach into view.
   const bool runs = skip_empty && !wire;
-  const land_zones::row_geometry geometry(l_first, l_end, m, clip ? clip_depth : -1);
+  land_zones::row_geometry geometry(l_first, l_end, m, clip ? clip_depth : -1);
+  geometry.all_fit = geometry.rows_fit({right0, up0, depth0}, {m[0], m[1], m[2]}, j_end - j_first);
   const auto limits_of = [&](int32_t row_step) {
     return geometry.limits(static_cast<int32_t>(static_cast<uint32_t>(right0) + static_cast<uint32_t>(row_step) * m[0]),
                            static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
@@ -268,10 +313,14 @@ void walk_land(land_type& l, Sink& sink) {
   const bool vector = runs && l_end - std::max(l_first, 1) >= 8 && land_rows::vector_rows();
   static std::vector<int32_t> triangle_rows;
   static std::vector<land_rows::object_at> object_rows;
+  static std::vector<raster_vertex> corner_rows;
   if (vector && triangle_rows.size() < 2 * static_cast<size_t>(vs) + 16) {
     triangle_rows.resize(2 * static_cast<size_t>(vs) + 16);
     object_rows.resize(static_cast<size_t>(vs) + 8);
+    corner_rows.resize(2 * land_rows::CORNER_ROLES * static_cast<size_t>(vs));
   }
+  raster_vertex* corners = corner_rows.data();
+  raster_vertex* corners_above = corners + (vector ? land_rows::CORNER_ROLES * vs : 0);
   land_zones::row_limits limits_here{}, limits_next{};
   if (runs) limits_next = limits_of(0);
   std::pair<int32_t, int32_t> quads_here{l_first, l_end - 1}, quads_next{l_first, l_end - 1};
@@ -297,9 +346,30 @@ void walk_land(land_type& l, Sink& sink) {
   };
   uint32_t row_d0 = 0, above_d0 = 0;
   // A skipped quad's object under the same tests as a drawn quad's.
+  // Objects' cells from column 1 of the window and of the map.
+  const int32_t o_first = std::max({l_first, 1, 1 - A});
+  const bool vector_objects = vector && l_end - o_first >= 32;
+  static std::vector<int32_t> object_cells;
+  if (vector_objects && object_cells.size() < static_cast<size_t>(vs)) object_cells.resize(static_cast<size_t>(vs));
   const auto objects_only = [&](int32_t from, int32_t to, int32_t V, const uint8_t* hrow) {
     if (!objects) return;
     const uint8_t* const orow = object_map + V * 256 + A;
+    // Column c's cell holds an object.
+    const auto cell = [&](int32_t c) {
+      const int32_t k = A + c;
+      if (c == 0 || k == 0) return;
+      const int32_t d = vertex_depth(row_d0, hrow, c);
+      if (d <= TWO || (clip && d > clip_depth) || vertex_depth(above_d0, hrow - 256, c - 1) <= TWO) return;
+      object_of(k, V, hrow);
+    };
+    if (vector_objects) {
+      const int32_t n = land_rows::list_objects_avx2(
+          {orow, hrow + A, hrow - 256 + A, row_d0, above_d0, static_cast<uint32_t>(m5), static_cast<uint32_t>(m8),
+           std::max(from, o_first), to, o_first, l_end, clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
+          object_cells.data());
+      for (int32_t i = 0; i < n; ++i) object_of(A + object_cells[i], V, hrow);
+      return;
+    }
     for (int32_t c = from; c < to; ++c) {
       // Most cells are empty: eight at a time while they are.
       if (c + 8 <= to) {
@@ -310,12 +380,7 @@ void walk_land(land_type& l, Sink& sink) {
           continue;
         }
       }
-      if ((orow[c] & 0x7F) == NO_OBJECT) continue;
-      const int32_t k = A + c;
-      if (c == 0 || k == 0) continue;
-      const int32_t d = vertex_depth(row_d0, hrow, c);
-      if (d <= TWO || (clip && d > clip_depth) || vertex_depth(above_d0, hrow - 256, c - 1) <= TWO) continue;
-      object_of(k, V, hrow);
+      if ((orow[c] & 0x7F) != NO_OBJECT) cell(c);
     }
   };
 
@@ -355,8 +420,9 @@ void walk_land(land_type& l, Sink& sink) {
     above_d0 = row_d0;
     row_d0 = static_cast<uint32_t>(depth0);
     if (vector) {
+      std::swap(corners, corners_above);
       const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
-      land_rows::project_row_avx2({hrow + A, depth + row, sx + row, sy + row, p_first, p_end, l_first, l_end,
+      land_rows::project_row_avx2({hrow + A, depth + row, sx + row, sy + row, corners, p_first, p_end, l_first, l_end,
                                    u(depth0), u(right0), u(up0), u(m3), u(m4), u(m5), u(m6), u(m7), u(m8)});
     } else {
       row_depths(depth + row, hrow + A, p_first, p_end, depth0, m5, m8);
@@ -387,7 +453,7 @@ void walk_land(land_type& l, Sink& sink) {
                                     std::max(l_first, 1), l_end,
                                     clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
                                    lists);
-        const listed_triangles here{sx + row, sy + row, depth + row, texture_map + (V - 1) * 256 + A - 1, vs};
+        const listed_triangles here{corners, corners_above, texture_map + (V - 1) * 256 + A - 1};
         int32_t t = 0;
         for (int32_t k = 0; k < lists.nobjects; ++k) {
           const land_rows::object_at o = lists.objects[k];

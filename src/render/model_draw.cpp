@@ -70,25 +70,25 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
   if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
 }
 
-// The largest sum of absolute coordinates over the points, height in cells:
-// it bounds each point's length. |y| / k by a multiply: with m = 2^64 / k
-// rounded up, the high half of |y| m is the quotient for every 32-bit |y|
-// and k >= 2, and the loop has no division in it.
+// The longest point, height in cells, in fixed units and rounded up: a
+// bound on every point's length (a sum of absolute coordinates would be
+// one too, but up to 1.7 times longer, and fewer models would be culled).
+// The squares in doubles are within a few parts in 2^53 of the true ones,
+// far less than the two units added.
 int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
-  const uint64_t m = k > 1 ? ~uint64_t{0} / static_cast<uint32_t>(k) + 1 : 0;
-  int64_t widest = 0;
+  const double per_cell = k > 1 ? k : 1;
+  double widest = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const uint64_t y = static_cast<uint64_t>(std::abs(int64_t{points[i].y}));
-    const uint64_t y_cells = k > 1 ? static_cast<uint64_t>((static_cast<unsigned __int128>(y) * m) >> 64) : y;
-    const int64_t length = std::abs(int64_t{points[i].x}) + static_cast<int64_t>(y_cells) + std::abs(int64_t{points[i].z});
-    widest = std::max(widest, length);
+    const double x = points[i].x, y = points[i].y / per_cell, z = points[i].z;
+    widest = std::max(widest, x * x + y * y + z * z);
   }
-  return widest;
+  return static_cast<int64_t>(std::sqrt(widest)) + 2;
 }
 
 // A bound on where the placed points can be: every one lies within this
-// many cells of the placement's origin (rotations keep lengths, the scale
-// stretches them at most by its largest factor).
+// many cells of the placement's origin (rotations keep lengths, offsets
+// add at most the sum of their absolute coordinates, the scale stretches
+// them at most by its largest factor).
 __attribute__((always_inline)) inline double placed_radius(int64_t widest, const placement_type& pl) {
   const double shift = std::abs(static_cast<double>(pl.offset_x)) + std::abs(static_cast<double>(pl.offset_y)) +
                        std::abs(static_cast<double>(pl.offset_z)) + std::abs(static_cast<double>(pl.post_x)) +
@@ -131,11 +131,11 @@ __attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
 // of a frame, culled or not, asks for the rows.
 __attribute__((always_inline)) inline const cull_rows& rows_of(const camera_type& cam, int32_t k) {
   kept_rows& kept = kept_cull_rows;
-  const auto differs = [&](int i) {
+  const auto same = [&](int i) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept.m + i)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cam.m + i)))) != 0xFFFF;
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(cam.m + i))));
   };
-  if ((k != kept.k) | differs(0) | differs(4) | differs(8)) keep_rows(cam, k);
+  if (k != kept.k || (same(0) & same(4) & same(8)) != 0xFFFF) keep_rows(cam, k);
   return kept.rows;
 }
 
@@ -153,14 +153,20 @@ __attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y
   const double dy = (static_cast<double>(y) - cam.eye_y) / 65536.0;  // height steps
   if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
   const cull_rows& rows = rows_of(cam, k);
-  double centre[3], reach[3];
-  for (int a = 0; a < 3; ++a) {
-    centre[a] = dz * rows.mz[a] + dx * rows.mx[a] + dy * rows.my[a] - rows.shift[a];
-    reach[a] = radius * rows.length[a] * 1.01 + 0.25;
-    if (std::abs(centre[a]) + reach[a] > 65536.0) return false;
-  }
-  const double cx = centre[0], cy = centre[1], cz = centre[2];
-  const double rx = reach[0], ry = reach[1], rz = reach[2];
+  // Each axis's centre and reach; right and up as a pair in one register
+  // (each lane rounded as its scalar form would be).
+  const __m128d c01 = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(dz), _mm_loadu_pd(rows.mz)),
+                                                       _mm_mul_pd(_mm_set1_pd(dx), _mm_loadu_pd(rows.mx))),
+                                            _mm_mul_pd(_mm_set1_pd(dy), _mm_loadu_pd(rows.my))),
+                                 _mm_loadu_pd(rows.shift));
+  const __m128d r01 =
+      _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(radius), _mm_loadu_pd(rows.length)), _mm_set1_pd(1.01)), _mm_set1_pd(0.25));
+  const double cz = dz * rows.mz[2] + dx * rows.mx[2] + dy * rows.my[2] - rows.shift[2];
+  const double rz = radius * rows.length[2] * 1.01 + 0.25;
+  const __m128d far01 = _mm_cmpgt_pd(_mm_add_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), c01), r01), _mm_set1_pd(65536.0));
+  if (_mm_movemask_pd(far01) | (std::abs(cz) + rz > 65536.0)) return false;
+  const double cx = _mm_cvtsd_f64(c01), cy = _mm_cvtsd_f64(_mm_unpackhi_pd(c01, c01));
+  const double rx = _mm_cvtsd_f64(r01), ry = _mm_cvtsd_f64(_mm_unpackhi_pd(r01, r01));
   // Past the left edge when 320 cx + 162 cz < 0 (so sx <= -2), past the
   // right when 320 cx - 162 cz > 0 (sx >= 322); rows alike with 102.
   return cz + rz < 1.0 || 320.0 * (cx + rx) + 162.0 * (cz + rz) < 0 ||

@@ -1,6 +1,7 @@
 #include "render/raster.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "platform/platform.h"
@@ -130,9 +131,9 @@ void fill_short_triangle(const corner& p0, const corner& p1, const corner& p2, c
 }
 
 // Corners sorted by row, the flat top's corners by column, two rows or more;
-// not rejected.
-__attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
-                                             const raster_vertex& q2, const uint8_t* tile) {
+// not rejected. Values carried in 64 bits, for corners however far away.
+__attribute__((noinline)) void fill_wide(const raster_vertex& q0, const raster_vertex& q1, const raster_vertex& q2,
+                                         const uint8_t* tile) {
   const corner p0 = corner_of(q0), p1 = corner_of(q1), p2 = corner_of(q2);
   if (p0.y >= 0 && p2.y - p0.y == 2) {
     fill_short_triangle(p0, p1, p2, tile);
@@ -185,6 +186,9 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
     advance(r, dr, 1);
   }
 }
+
+// Sorted as for fill_wide; in 32 bits where the corners allow.
+void fill_triangle(const raster_vertex& q0, const raster_vertex& q1, const raster_vertex& q2, const uint8_t* tile);
 
 // Triangles wholly on screen: every corner's column on screen, the rows
 // within it, texel coordinates below 2^13 and depths below 2^29. An edge's
@@ -352,6 +356,15 @@ struct inlined_avx2_span {
   }
 };
 
+// The AVX2 routine inlined with its room check, for builds that draw the
+// last row too.
+struct checked_avx2_span {
+  __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                            int32_t count, int32_t room, __m128i start, __m128i step) {
+    avx2_span(d, zp, tile, count, room, start, step);
+  }
+};
+
 // The span of an on-screen triangle from xl to xr (xl < xr): `left` holds
 // the left edge's u, v, z in lanes 0..2, `across` the right edge's less
 // them. The steps are the truncated quotients of those by xr - xl, as
@@ -366,40 +379,79 @@ __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* ti
              _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
 }
 
+// A corner's row, depth and texel column and row in lanes 0..3.
+__attribute__((always_inline)) inline __m128i row_depth_texel(const raster_vertex& p) {
+  static_assert(offsetof(raster_vertex, v) == offsetof(raster_vertex, sy) + 12);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.sy));
+}
+
+// Lanes 2, 3 of a and 1 of b (twice): a span's u, v, z from those forms.
+__attribute__((always_inline)) inline __m128i texel_depth_lanes(__m128i a, __m128i b) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(1, 1, 3, 2)));
+}
+
+// A corner's u, v, z as the edge walk starts from it (u, v in 16.16).
+__attribute__((always_inline)) inline __m128i at_corner(__m128i c) {
+  return texel_depth_lanes(_mm_slli_epi32(c, 16), c);
+}
+
+// Where an edge from a to a corner two rows below it crosses the row
+// between: a half step of the walk, (a + b) * 2^15 for u and v and
+// floor((a + b) / 2) for z, exactly the walk's values (sums fit 32 bits on
+// screen).
+__attribute__((always_inline)) inline __m128i halfway(__m128i a, __m128i b) {
+  const __m128i sum = _mm_add_epi32(a, b);
+  return texel_depth_lanes(_mm_slli_epi32(sum, 15), _mm_srai_epi32(sum, 1));
+}
+
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
 // row are one slope step from the top, so the spans are drawn straight from
-// the corners; the values are those the walk of fill_triangle reaches.
+// the corners; the values are those the walk of fill_triangle reaches. An
+// edge's column there is kept doubled: the sum of its corners' columns, or
+// twice the middle corner's.
 template <class Span>
 __attribute__((always_inline)) inline void fill_two_rows_with(const raster_vertex& p0, const raster_vertex& p1,
                                                               const raster_vertex& p2, const uint8_t* tile) {
-  if (!fits_on_screen(p0, p1, p2)) {
+  // fits_on_screen's conditions: the rows (p2.sy is p0.sy + 2), the
+  // columns, then the depths and texels of all three in one test.
+  const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
+  const __m128i beyond = _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, c1), c2),
+                                       _mm_setr_epi32(0, -(1 << 29), -(1 << 13), -(1 << 13)));
+  if (static_cast<uint32_t>(p0.sy) > SCREEN_H - 2 || static_cast<uint32_t>(p0.sx) >= SCREEN_W ||
+      static_cast<uint32_t>(p1.sx) >= SCREEN_W || static_cast<uint32_t>(p2.sx) >= SCREEN_W ||
+      _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) != 0xFFFF) {
     fill_triangle(p0, p1, p2, tile);
     return;
   }
-  struct edge_point {
-    int32_t x, u, v, z;
-  };
-  const auto step = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
-    return edge_point{(from.sx << 16) + (to.sx - from.sx) * inv, (from.u << 16) + (to.u - from.u) * inv,
-                      (from.v << 16) + (to.v - from.v) * inv, from.z + depth_slope(from, to, inv)};
-  };
-  edge_point l, r;
+  __m128i l, r;
+  int32_t xl2, xr2;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, _mm_setr_epi32(p0.u << 16, p0.v << 16, p0.z, 0),
-                        _mm_setr_epi32((p1.u - p0.u) * 65536, (p1.v - p0.v) * 65536, p1.z - p0.z, 0));
-    l = step(p0, p2, 32768);
-    r = step(p1, p2, 32768);
+    const __m128i left = at_corner(c0);
+    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
+    l = halfway(c0, c2);
+    r = halfway(c1, c2);
+    xl2 = p0.sx + p2.sx;
+    xr2 = p1.sx + p2.sx;
   } else {
-    // The top row is one point.
-    l = step(p0, p1, p1.sy - p0.sy == 1 ? 65536 : 32768);
-    r = step(p0, p2, 32768);
-    if (l.x > r.x) std::swap(l, r);
+    // The top row is one point. The upper short edge reaches its end at
+    // the lower row, or halfway to it.
+    r = halfway(c0, c2);
+    xr2 = p0.sx + p2.sx;
+    if (p1.sy == p2.sy) {
+      l = halfway(c0, c1);
+      xl2 = p0.sx + p1.sx;
+    } else {
+      l = at_corner(c1);
+      xl2 = 2 * p1.sx;
+    }
+    if (xl2 > xr2) {
+      std::swap(l, r);
+      std::swap(xl2, xr2);
+    }
   }
-  const int32_t xl = l.x >> 16, xr = r.x >> 16;
-  if (xl < xr)
-    draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, _mm_setr_epi32(l.u, l.v, l.z, 0),
-                        _mm_setr_epi32(r.u - l.u, r.v - l.v, r.z - l.z, 0));
+  const int32_t xl = xl2 >> 1, xr = xr2 >> 1;
+  if (xl < xr) draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, l, _mm_sub_epi32(r, l));
 }
 
 // Sorted as for fill_triangle, two rows or more; on screen here, others
@@ -427,6 +479,112 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
   }
 }
 
+// fill_wide's walk in 32 bits, for corners at most 2^11 columns and rows
+// off screen, texel coordinates below 2^12 and depths below 2^28 (the
+// usual triangle with a corner off screen). An edge then moves by at most
+// 2^28 in 16.16 in each part, so its values, the edges' differences and
+// the spans' values all fit, and the 64-bit walk takes its 32-bit span
+// steps too.
+__attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
+                                                        const raster_vertex& p2) {
+  const auto near = [](int32_t c) { return static_cast<uint32_t>(c + 2048) <= 4096 + SCREEN_W; };
+  const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
+  const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
+  return near(p0.sx) && near(p1.sx) && near(p2.sx) && near(p0.sy) && near(p2.sy) && uv < (1u << 12) &&
+         z < (1u << 28);
+}
+
+// a * k in each 32-bit lane, wrapping (SSE2 has no such multiply).
+__attribute__((always_inline)) inline __m128i times(__m128i a, int32_t k) {
+  const __m128i kk = _mm_set1_epi32(k);
+  const __m128i even = _mm_mul_epu32(a, kk), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), kk);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// draw_span in 32 bits: `left` holds the left edge's u, v, z, `across` the
+// right edge's less them.
+template <class Span>
+__attribute__((always_inline)) inline void draw_clipped_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
+                                                             __m128i left, __m128i across) {
+  const int32_t first = xl < 0 ? 0 : xl;
+  const int32_t last = xr > X_LAST ? X_LAST : xr;
+  if (first >= last) return;
+  // draw_span divides the left edge's values less the right's by xl - xr:
+  // the same products, both factors negated.
+  const int32_t width = xr - xl;
+  const __m128d reciprocal =
+      _mm_set1_pd(width <= RECIPROCAL_TABLE_SIZE ? reciprocal_table[width] : computed_reciprocal(width));
+  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+  const __m128i step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
+  if (xl < 0) left = _mm_add_epi32(left, times(step, -xl));
+  const int64_t at = int64_t{y} * SCREEN_W + first;
+  Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, static_cast<int32_t>(SCREEN_BYTES - at), left,
+             step);
+}
+
+template <class Span>
+__attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex& p0, const raster_vertex& p1,
+                                                             const raster_vertex& p2, const uint8_t* tile) {
+  // An edge's column in 16.16, and its u, v, z in lanes 0..2.
+  struct edge {
+    int32_t x;
+    __m128i t;
+  };
+  const auto start = [](const raster_vertex& p) {
+    return edge{p.sx << 16, _mm_setr_epi32(p.u << 16, p.v << 16, p.z, 0)};
+  };
+  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
+    return edge{(to.sx - from.sx) * inv,
+                _mm_setr_epi32((to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv), 0)};
+  };
+  const auto advance = [](edge& e, const edge& s, int32_t rows) {
+    e.x += s.x * rows;
+    e.t = _mm_add_epi32(e.t, rows == 1 ? s.t : times(s.t, rows));
+  };
+  const int32_t inv02 = static_cast<int32_t>(inverse_rows(p2.sy - p0.sy));
+  const edge long_edge = slope(p0, p2, inv02);
+  edge l, r, dl, dr;
+  if (p0.sy == p1.sy) {
+    dl = long_edge;
+    dr = slope(p1, p2, inv02);
+    l = start(p0);
+    r = start(p1);
+  } else {
+    dl = slope(p0, p1, static_cast<int32_t>(inverse_rows(p1.sy - p0.sy)));
+    dr = long_edge;
+    if (dl.x > dr.x) std::swap(dl, dr);
+    l = r = start(p0);
+  }
+  int32_t y = p0.sy;
+  if (p0.sy < 0) {
+    y = 0;
+    if (p1.sy < 0) {
+      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
+      dr = long_edge;
+      if (dl.x < dr.x) std::swap(dl, dr);
+      l = r = start(p2);
+      advance(l, dl, -p2.sy);
+      advance(r, dr, -p2.sy);
+    } else {
+      advance(l, dl, -p0.sy);
+      advance(r, dr, -p0.sy);
+    }
+  }
+  const bool has_middle = p1.sy != p0.sy && p1.sy != p2.sy;
+  const int32_t y_end = p2.sy <= Y_LAST ? p2.sy : Y_LAST + 1;
+  for (; y < y_end; ++y) {
+    draw_clipped_span<Span>(tile, y, l.x >> 16, r.x >> 16, l.t, _mm_sub_epi32(r.t, l.t));
+    if (y == p1.sy && has_middle) {
+      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
+      dr = long_edge;
+      if (dl.x < dr.x) std::swap(dl, dr);
+    }
+    advance(l, dl, 1);
+    advance(r, dr, 1);
+  }
+}
+
 int32_t min3(int32_t a, int32_t b, int32_t c) {
   const int32_t m = b < a ? b : a;
   return c < m ? c : m;
@@ -436,18 +594,28 @@ int32_t max3(int32_t a, int32_t b, int32_t c) {
   return c > m ? c : m;
 }
 
+// A one-row span with a corner off screen or values beyond the short
+// path's: clamped. Out of line, so that the short path needs few registers.
+__attribute__((noinline)) void fill_one_row_clamped(const raster_vertex& l, const raster_vertex& r,
+                                                    const uint8_t* tile) {
+  draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
+}
+
 // The span from the left to the right top corner of a one-row triangle.
 // Out of line, so that the rejections before it need few registers.
 template <class Span>
 __attribute__((always_inline)) inline void fill_one_row_with(const raster_vertex& l, const raster_vertex& r,
                                                              const uint8_t* tile) {
   // On screen, with differences that fit 32 bits once shifted: no clamps.
-  if (l.sx >= 0 && r.sx < SCREEN_W && static_cast<uint32_t>(l.u | r.u | l.v | r.v) < (1u << 15) && (l.z | r.z) >= 0) {
-    draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, _mm_setr_epi32(l.u << 16, l.v << 16, l.z, 0),
-                        _mm_setr_epi32((r.u - l.u) * 65536, (r.v - l.v) * 65536, r.z - l.z, 0));
+  // Depths and texels of both corners in one test.
+  const __m128i cl = row_depth_texel(l), cr = row_depth_texel(r);
+  const __m128i beyond = _mm_and_si128(_mm_or_si128(cl, cr), _mm_setr_epi32(0, INT32_MIN, -(1 << 15), -(1 << 15)));
+  if (l.sx >= 0 && r.sx < SCREEN_W && _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF) {
+    const __m128i left = at_corner(cl);
+    draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, left, _mm_sub_epi32(at_corner(cr), left));
     return;
   }
-  draw_span(l.sy, start_of(corner_of(l)), start_of(corner_of(r)), tile);
+  fill_one_row_clamped(l, r, tile);
 }
 
 // Each path in two builds, chosen per triangle.
@@ -463,6 +631,29 @@ TWO_BUILDS(fill_on_screen,
            (const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2, const uint8_t* tile),
            (p0, p1, p2, tile))
 #undef TWO_BUILDS
+// Triangles with a corner off screen reach the last row often: the AVX2
+// build checks each span's room.
+__attribute__((noinline)) void fill_clipped(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
+                                            const uint8_t* tile) {
+  fill_clipped_with<called_span>(p0, p1, p2, tile);
+}
+__attribute__((noinline, target("avx2"), flatten)) void fill_clipped_avx2(const raster_vertex& p0,
+                                                                          const raster_vertex& p1,
+                                                                          const raster_vertex& p2,
+                                                                          const uint8_t* tile) {
+  fill_clipped_with<checked_avx2_span>(p0, p1, p2, tile);
+}
+
+__attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
+                                             const raster_vertex& q2, const uint8_t* tile) {
+  if (!fits_clipped(q0, q1, q2)) {
+    fill_wide(q0, q1, q2, tile);
+  } else if (avx2_spans_chosen()) {
+    fill_clipped_avx2(q0, q1, q2, tile);
+  } else {
+    fill_clipped(q0, q1, q2, tile);
+  }
+}
 
 // Corners in any order, sorted here. The rejections below are those the
 // landscape's caller has not made; the rest draw nothing further on.

@@ -285,6 +285,53 @@ struct raster_sink {
   }
 };
 
+// The division by a multiply is the floor of the quotient everywhere the
+// rows' limits take it, exact multiples and both signs included.
+TEST(LandZones, FloorDivisionByMultiplyIsExact) {
+  std::mt19937_64 rng(3);
+  std::vector<std::pair<int64_t, int64_t>> cases = {{0, 1}, {7, 7}, {-7, 7}, {6, 7}, {-6, 7}, {8, 7}, {-8, 7},
+                                                    {(1LL << 45) - 1, 3}, {-(1LL << 45), 3}, {(1LL << 44) * 9, 9},
+                                                    {-(1LL << 44) * 9 - 1, 9}, {123456789012LL, 1LL << 30}};
+  for (int n = 0; n < 20000; ++n) {
+    const int64_t b = static_cast<int64_t>(rng() % (1ULL << (1 + n % 31))) + 1;
+    const int64_t q = static_cast<int64_t>(rng() % (1ULL << 20)) - (1LL << 19);
+    cases.push_back({q * b + static_cast<int64_t>(rng() % 3) - 1, b});  // at and beside multiples
+    cases.push_back({static_cast<int64_t>(rng() % (1ULL << 46)) - (1LL << 45), b});
+  }
+  for (const auto& [a, b] : cases)
+    ASSERT_EQ(land_zones::floor_div(a, b, 1.0 / static_cast<double>(b)), land_zones::floor_div(a, b)) << a << " / " << b;
+}
+
+// The test of all rows at once says yes only when every row's own test
+// would, its column-0 values wrapped to 32 bits as the walk keeps them.
+TEST(LandZones, AllRowsFitOnlyWhenEachRowDoes) {
+  std::mt19937_64 rng(4);
+  const auto any = [&](int64_t range) { return static_cast<int64_t>(rng() % (2 * static_cast<uint64_t>(range))) - range; };
+  int agreed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const int64_t scale = int64_t{1} << (16 + n % 16);
+    fixed m[12] = {};
+    for (int k = 0; k < 9; ++k) m[k] = static_cast<fixed>(any(scale));
+    const int32_t first = static_cast<int32_t>(rng() % 8), end = first + 8 + static_cast<int32_t>(rng() % 248);
+    const land_zones::row_geometry g(first, end, m, -1);
+    const int64_t v0[3] = {static_cast<int32_t>(any(1LL << 31)), static_cast<int32_t>(any(1LL << 31)),
+                           static_cast<int32_t>(any(1LL << 31))};
+    const int64_t per_row[3] = {m[0], m[1], m[2]};
+    const int64_t step[3] = {m[3], m[4], m[5]}, per_h[3] = {m[6], m[7], m[8]};
+    const int64_t rows = 1 + static_cast<int64_t>(rng() % 256);
+    bool each = true;
+    for (int64_t r = 0; r < rows && each; ++r)
+      for (int a = 0; a < 3; ++a) {
+        const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(v0[a]) + static_cast<uint32_t>(r * per_row[a]));
+        each = each && g.fits(wrapped, step[a], per_h[a]);
+      }
+    const bool all = g.rows_fit(v0, per_row, rows);
+    ASSERT_TRUE(!all || each) << n;
+    agreed += all;
+  }
+  EXPECT_GT(agreed, 1000);  // the shortcut is taken, not only refused
+}
+
 // Rough ground with spikes and pits, an object on every fifth cell.
 void rough_land(land_type& l) {
   for (int i = 0; i < LAND_CELLS; ++i) l.height[i] = static_cast<uint8_t>(40 + 30 * std::sin(i % 256 * 0.2) * std::cos(i / 256 * 0.13));

@@ -459,6 +459,61 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     std::shuffle(t.begin(), t.end(), rng);
     table.push_back(t);
   }
+  // Two rows tall at the limits of their short path's conditions: top rows
+  // about the screen's first and last, columns in the first and last or
+  // one beyond, the middle corner on either row, texel coordinates about
+  // 2^13, far apart or below 0, depths about 2^29, 2^30 and 2^31.
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t tops[] = {-1, 0, 1, 196, 197, 198, 199, range(0, 199)};
+    const int32_t top = tops[range(0, 7)];
+    const auto column = [&] {
+      const int32_t near_edge[] = {-1, 0, 1, 318, 319, 320};
+      return range(0, 2) ? range(0, 319) : near_edge[range(0, 5)];
+    };
+    std::array<raster_vertex, 3> t{};
+    for (auto& v : t) {
+      v = corner_near(column(), top, 0);
+      switch (i % 6) {
+        case 1: v.u = range(8191 - 60, 8192 + 2), v.v = range(8191 - 60, 8192 + 2); break;
+        case 2: v.u = range(0, 70000), v.v = range(0, 70000); break;
+        case 3: v.u = range(-2, 60), v.v = range(-2, 60); break;
+        case 4: v.z = static_cast<fixed>(static_cast<uint32_t>((1 << 29) + range(-20000, 200))); break;
+        case 5: v.z = static_cast<fixed>(static_cast<uint32_t>(range(0, 1) ? (1 << 30) + range(-3000, 3000) : range(0, 0xFFFFFFFFLL))); break;
+      }
+    }
+    t[1].sy = top + range(0, 2);
+    t[2].sy = top + 2;
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
+  // A corner off screen at the limits of the 32-bit walk's conditions:
+  // columns and rows about 2^11 beyond the screen's first and last, so
+  // that spans pass the reciprocal table's widths, texel coordinates about
+  // 2^12, depths about 2^28; beyond them triangles take the 64-bit walk.
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t cx = range(-20, 340), cy = range(-20, 220);
+    std::array<raster_vertex, 3> t = {corner_near(cx, cy, 30), corner_near(cx, cy, 30), corner_near(cx, cy, 30)};
+    const auto far = [&](int32_t last) {
+      const int32_t beyond = range(0, 2) ? 2048 + range(-1, 1) : range(1 << 13, 1 << 17);
+      return range(0, 1) ? -beyond : last + beyond;
+    };
+    raster_vertex& f = t[range(0, 2)];
+    switch (range(0, 2)) {
+      case 0: f.sx = far(SCREEN_W); break;
+      case 1: f.sy = far(SCREEN_W); break;
+      case 2: f.sx = far(SCREEN_W), f.sy = far(SCREEN_W); break;
+    }
+    for (auto& v : t) {
+      switch (i % 6) {
+        case 1: v.u = range(4095 - 60, 4096 + 1), v.v = range(4095 - 60, 4096 + 1); break;
+        case 2: v.z = static_cast<fixed>(static_cast<uint32_t>((1 << 28) + range(-20000, 100))); break;
+        case 3: v.u = range(-1, 4096), v.z = static_cast<fixed>(static_cast<uint32_t>(range(0, 1 << 28))); break;
+        case 4: v.u = range(0, 70000), v.v = range(0, 70000); break;
+        case 5: v.z = static_cast<fixed>(static_cast<uint32_t>(range(0, 0xFFFFFFFFLL))); break;
+      }
+    }
+    table.push_back(t);
+  }
   // Nearly flat on screen: the middle corner a pixel off the line between
   // the others. The truncated slopes can then put the lower short edge on
   // the other side of the long one than the upper short edge.
