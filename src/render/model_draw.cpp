@@ -70,25 +70,25 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
   if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
 }
 
-// The largest sum of absolute coordinates over the points, height in cells:
-// it bounds each point's length. |y| / k by a multiply: with m = 2^64 / k
-// rounded up, the high half of |y| m is the quotient for every 32-bit |y|
-// and k >= 2, and the loop has no division in it.
+// The longest point, height in cells, in fixed units and rounded up: a
+// bound on every point's length (a sum of absolute coordinates would be
+// one too, but up to 1.7 times longer, and fewer models would be culled).
+// The squares in doubles are within a few parts in 2^53 of the true ones,
+// far less than the two units added.
 int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
-  const uint64_t m = k > 1 ? ~uint64_t{0} / static_cast<uint32_t>(k) + 1 : 0;
-  int64_t widest = 0;
+  const double per_cell = k > 1 ? k : 1;
+  double widest = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const uint64_t y = static_cast<uint64_t>(std::abs(int64_t{points[i].y}));
-    const uint64_t y_cells = k > 1 ? static_cast<uint64_t>((static_cast<unsigned __int128>(y) * m) >> 64) : y;
-    const int64_t length = std::abs(int64_t{points[i].x}) + static_cast<int64_t>(y_cells) + std::abs(int64_t{points[i].z});
-    widest = std::max(widest, length);
+    const double x = points[i].x, y = points[i].y / per_cell, z = points[i].z;
+    widest = std::max(widest, x * x + y * y + z * z);
   }
-  return widest;
+  return static_cast<int64_t>(std::sqrt(widest)) + 2;
 }
 
 // A bound on where the placed points can be: every one lies within this
-// many cells of the placement's origin (rotations keep lengths, the scale
-// stretches them at most by its largest factor).
+// many cells of the placement's origin (rotations keep lengths, offsets
+// add at most the sum of their absolute coordinates, the scale stretches
+// them at most by its largest factor).
 __attribute__((always_inline)) inline double placed_radius(int64_t widest, const placement_type& pl) {
   const double shift = std::abs(static_cast<double>(pl.offset_x)) + std::abs(static_cast<double>(pl.offset_y)) +
                        std::abs(static_cast<double>(pl.offset_z)) + std::abs(static_cast<double>(pl.post_x)) +

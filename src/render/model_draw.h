@@ -39,8 +39,8 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
                          fixed offset_y, fixed offset_z, float first_pitch, float first_yaw,
                          float first_roll);
 
-// The largest |x| + |y| / yscale + |z| over a model's points, which every
-// draw finds with a pass over the points. A caller drawing one unchanged
+// A bound on the length of a model's points, heights in cells (fixed
+// units), which every draw finds with a pass over the points. A caller drawing one unchanged
 // model many times at one yscale finds it once.
 int64_t model_reach(const object_type* model);
 

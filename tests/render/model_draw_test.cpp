@@ -459,23 +459,31 @@ TEST_F(model_draw_test, the_cull_follows_the_camera_and_yscale) {
   }
 }
 
-// The reach divides heights by yscale without a division: the same as
-// the plain quotient at the extremes of the coordinates and of yscale.
-TEST_F(model_draw_test, model_reach_is_the_largest_sum_with_heights_in_cells) {
+// The reach bounds every point's length, heights in cells, and by little,
+// at the extremes of the coordinates and of yscale.
+TEST_F(model_draw_test, model_reach_bounds_the_longest_point_closely) {
   const fixed ys[] = {0, 1, 4, 5, 14, 15, 65535, 65536, 1000003, INT32_MAX, INT32_MIN, INT32_MIN + 1, -7, -65536};
   object_type m;
-  load_text(&m, "Poly \"p\" 0,0, 0,\n1, 0,0,0,\n0,\n");
+  load_text(&m, "Poly \"p\" 0,0, 0,\n2, 0,0,0, 0,0,0,\n0,\n");
   const int32_t old = yscale;
   for (int32_t k : {1, 2, 3, 5, 7, 15, 64, 1000, 65537, 1 << 30, INT32_MAX - 1, INT32_MAX})
     for (fixed y : ys)
-      for (fixed x : {0, -3, INT32_MIN}) {
+      for (fixed x : {0, -3, INT32_MIN, INT32_MAX}) {
         m.points[0] = point_type{};
         m.points[0].x = x;
         m.points[0].y = y;
         m.points[0].z = 12345;
+        // A shorter second point changes nothing.
+        m.points[1] = point_type{};
+        m.points[1].x = x / 2;
+        m.points[1].z = -12345;
         yscale = k;
-        const int64_t want = std::abs(int64_t{x}) + std::abs(int64_t{y}) / k + 12345;
-        EXPECT_EQ(model_reach(&m), want) << k << " " << y << " " << x;
+        const long double h = static_cast<long double>(y) / k;
+        const long double length =
+            std::sqrt(static_cast<long double>(x) * x + h * h + 12345.0L * 12345.0L);
+        const int64_t reach = model_reach(&m);
+        EXPECT_GE(static_cast<long double>(reach), length) << k << " " << y << " " << x;
+        EXPECT_LE(static_cast<long double>(reach), length + 3) << k << " " << y << " " << x;
       }
   yscale = old;
 }
