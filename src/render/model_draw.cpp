@@ -174,10 +174,9 @@ __attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y
          320.0 * (cy + ry) + 102.0 * (cz + rz) < 0;
 }
 
-// The placement's points lie within placed_radius of its origin (the sum
-// of the absolute offsets, counting height in cells).
-// Inline, as is placed_radius: for the walk's objects (no offset, no
-// scale) most of the bound folds away.
+// The placement's points lie within placed_radius of its origin. Inline,
+// as is placed_radius: without offsets or scale most of the bound folds
+// away.
 __attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
   return surely_off_screen_at(pl.x, pl.y, pl.z, placed_radius(widest, pl));
 }
