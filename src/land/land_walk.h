@@ -25,6 +25,16 @@ concept skips_empty_triangles = requires {
   requires Sink::skips_empty;
 };
 
+// A triangle one row tall draws only its top row, and that only from two
+// corners on it in different columns, on screen: otherwise nothing (the
+// rasteriser's rows and spans). Unsigned: left-over corners may be far off.
+inline bool one_row_draws_nothing(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc) {
+  const int32_t top = std::min({ya, yb, yc}), bottom = std::max({ya, yb, yc});
+  const bool ta = ya == top, tb = yb == top, tc = yc == top;
+  const bool same_column = (ta & tb & (xa == xb)) | (ta & tc & (xa == xc)) | (tb & tc & (xb == xc));
+  return (static_cast<uint32_t>(bottom) - static_cast<uint32_t>(top) == 1) & ((top < 0) | (ta ^ tb ^ tc) | same_column);
+}
+
 // Which columns of a window row can reach the screen. Each screen edge is a
 // form f = kr right + ku up + kd depth of a vertex's camera coordinates;
 // f <= 0 for a vertex in front of the eye puts it more than a pixel beyond
@@ -487,8 +497,10 @@ void walk_land(land_type& l, Sink& sink) {
           // All three corners on one row or one column: the diagonal's
           // tests serve both triangles.
           const bool row_d = sy[i] == sy[i3], column_d = sx[i] == sx[i3];
-          const bool line1 = (row_d & (sy[i1] == sy[i])) | (column_d & (sx[i1] == sx[i]));
-          const bool line2 = (row_d & (sy[i2] == sy[i])) | (column_d & (sx[i2] == sx[i]));
+          const bool line1 = (row_d & (sy[i1] == sy[i])) | (column_d & (sx[i1] == sx[i])) |
+                             one_row_draws_nothing(sx[i], sy[i], sx[i1], sy[i1], sx[i3], sy[i3]);
+          const bool line2 = (row_d & (sy[i2] == sy[i])) | (column_d & (sx[i2] == sx[i])) |
+                             one_row_draws_nothing(sx[i], sy[i], sx[i2], sy[i2], sx[i3], sy[i3]);
           draw1 = draw1 & ((shared & edges[c - 1]) == 0) & !line1;
           draw2 = draw2 & ((shared & edges_above[c]) == 0) & !line2;
         }

@@ -257,12 +257,14 @@ AVX2_INLINE void turn_any(const turn4& t, __m256i& x, __m256i& y, __m256i& z) {
 // The common placements: one rotation, no scale.
 template <turn_type::kind_type Kind>
 struct one_turn {
+  static constexpr bool long_turn = Kind == turn_type::FULL;
   const turn4& t;
   AVX2_INLINE void operator()(__m256i& x, __m256i& y, __m256i& z) const { turn<Kind>(t, x, y, z); }
 };
 
 // Every other placement, as the scalar build's general case.
 struct any_placement {
+  static constexpr bool long_turn = true;
   bool two_rotations, first_turns, main_turns;
   bool scaled_x, scaled_y, scaled_z;
   turn4 main;   // one rotation, with the offsets
@@ -310,6 +312,19 @@ static_assert(offsetof(point_type, tx) == 12 && offsetof(point_type, x) == 0);
 
 AVX2_INLINE __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 AVX2_INLINE void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// Four points from p on, placed.
+template <class Place>
+AVX2_INLINE void load_placed(const point_type* p, const Place& place, __m256i& x, __m256i& y, __m256i& z) {
+  // x y z tx of points 0 and 2, and of 1 and 3.
+  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(load(&p[0].x)), load(&p[2].x), 1);
+  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(load(&p[1].x)), load(&p[3].x), 1);
+  const __m256i xy = _mm256_unpacklo_epi64(a, b);
+  x = xy;
+  y = _mm256_srli_epi64(xy, 32);
+  z = _mm256_unpackhi_epi64(a, b);
+  place(x, y, z);
+}
 
 // A step of four points nearer than one cell, or some of them: lane by
 // lane. A nearer point keeps its placed offsets and its old screen
@@ -366,20 +381,29 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
                                          SCREEN_H - 1, SCREEN_H - 1, SCREEN_H - 1);
   constexpr int STEPS = 16;
   __m256i right_ups[STEPS], depths[STEPS];  // right up | right up ..., depth in the low halves
+  __m256i packed_right_ups[STEPS];           // rights | ups
+  __m128i packed_depths[STEPS];
   bool has_near[STEPS];
+  __m256i placed_x[STEPS], placed_y[STEPS], placed_z[STEPS];  // long turns
   __m128i beyond = _mm_set1_epi32(ALL_EDGES);
   uint8_t beyond_near = ALL_EDGES;
   for (int32_t chunk = 0; chunk < n; chunk += 4 * STEPS) {
     const int steps = std::min(STEPS, (n - chunk + 3) / 4);
     const auto first_of = [&](int s) { return std::min(chunk + 4 * s, n - 4); };
+    // A long turn in a loop of its own as well.
+    if constexpr (Place::long_turn) {
+      for (int s = 0; s < steps; ++s) load_placed(points + first_of(s), place, placed_x[s], placed_y[s], placed_z[s]);
+    }
     for (int s = 0; s < steps; ++s) {
       point_type* p = points + first_of(s);
-      // x y z tx of points 0 and 2, and of 1 and 3.
-      const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(load(&p[0].x)), load(&p[2].x), 1);
-      const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(load(&p[1].x)), load(&p[3].x), 1);
-      const __m256i xy = _mm256_unpacklo_epi64(a, b);
-      __m256i x = xy, y = _mm256_srli_epi64(xy, 32), z = _mm256_unpackhi_epi64(a, b);
-      place(x, y, z);
+      __m256i x, y, z;
+      if constexpr (Place::long_turn) {
+        x = placed_x[s];
+        y = placed_y[s];
+        z = placed_z[s];
+      } else {
+        load_placed(p, place, x, y, z);
+      }
       const __m256i dx = add(base_x, x), dy = add(base_y, y), dz = add(base_z, z);
       const __m256i right = sub(add(add(mul(dz, m[0]), mul(dx, m[3])), mul(dy, m[6])), m[9]);
       const __m256i up = sub(add(add(mul(dz, m[1]), mul(dx, m[4])), mul(dy, m[7])), m[10]);
@@ -394,14 +418,16 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
       }
       right_ups[s] = _mm256_blend_epi32(right, _mm256_slli_epi64(up, 32), 0xAA);
       depths[s] = depth;
+      // Packed for the divisions here, where the chain is short.
+      packed_right_ups[s] = _mm256_permutevar8x32_epi32(right_ups[s], _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+      packed_depths[s] = low_halves(depth);
     }
     for (int s = 0; s < steps; ++s) {
       if (has_near[s]) continue;
       point_type* p = points + first_of(s);
       const __m256i right_up = right_ups[s], depth = depths[s];
-      // rights | ups packed.
-      const __m256i packed = _mm256_permutevar8x32_epi32(right_up, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-      const __m256d d = _mm256_cvtepi32_pd(low_halves(depth));
+      const __m256i packed = packed_right_ups[s];
+      const __m256d d = _mm256_cvtepi32_pd(packed_depths[s]);
       const __m256d qx = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(packed)), d), focal);
       const __m256d qy = _mm256_mul_pd(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(packed, 1)), d), focal);
       const __m128i sx = _mm_add_epi32(_mm_set1_epi32(SCREEN_CX), _mm256_cvttpd_epi32(qx));

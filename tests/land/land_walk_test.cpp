@@ -332,6 +332,46 @@ TEST(LandZones, AllRowsFitOnlyWhenEachRowDoes) {
   EXPECT_GT(agreed, 1000);  // the shortcut is taken, not only refused
 }
 
+// Every small triangle one row tall that the walk leaves out draws no
+// pixel and no depth, at the screen's edges too.
+TEST(LandWalkRule, OneRowTrianglesLeftOutDrawNothing) {
+  std::vector<uint8_t> pixels(SCREEN_BYTES, 0), texture(TEXTURE_BYTES, 9);
+  std::vector<uint32_t> depths(SCREEN_BYTES, 0xFFFFFFFFu);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  double_buffer = pixels.data();
+  z_buffer = depths.data();
+  const int32_t columns[] = {-1, 0, 1, 2, 5, 318, 319, 320};
+  int left_out = 0, drawn = 0;
+  for (int32_t top : {-2, -1, 0, 1, 100, 198, 199}) {
+    for (int rows = 0; rows < 8; ++rows) {
+      if (rows == 0 || rows == 7) continue;  // all on one row
+      const int32_t y[3] = {top + (rows & 1), top + (rows >> 1 & 1), top + (rows >> 2 & 1)};
+      for (int32_t xa : columns)
+        for (int32_t xb : columns)
+          for (int32_t xc : columns) {
+            const bool out = one_row_draws_nothing(xa, y[0], xb, y[1], xc, y[2]);
+            draw_textured_triangle({xa, y[0], 5 * ONE, 1, 1}, {xb, y[1], 5 * ONE, 126, 1}, {xc, y[2], 5 * ONE, 126, 126},
+                                   texture.data());
+            const bool changed = pixels != std::vector<uint8_t>(SCREEN_BYTES, 0);
+            if (out) {
+              ASSERT_FALSE(changed) << xa << "," << y[0] << " " << xb << "," << y[1] << " " << xc << "," << y[2];
+              ++left_out;
+            }
+            if (changed) {
+              ++drawn;
+              std::fill(pixels.begin(), pixels.end(), 0);
+              std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+            }
+          }
+    }
+  }
+  EXPECT_GT(left_out, 1000);
+  EXPECT_GT(drawn, 100);
+  double_buffer = saved_pixels;
+  z_buffer = saved_depths;
+}
+
 // Rough ground with spikes and pits, an object on every fifth cell.
 void rough_land(land_type& l) {
   for (int i = 0; i < LAND_CELLS; ++i) l.height[i] = static_cast<uint8_t>(40 + 30 * std::sin(i % 256 * 0.2) * std::cos(i / 256 * 0.13));
