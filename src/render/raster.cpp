@@ -663,25 +663,27 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (q1->sy < q0->sy) std::swap(q0, q1);
   if (q2->sy < q0->sy) std::swap(q0, q2);
   if (q2->sy < q1->sy) std::swap(q1, q2);
-  const bool flat_top = q0->sy == q1->sy;
-  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
-  // Below the screen: the short paths would draw rows past the buffers.
-  if (q0->sy > Y_LAST) return;
-  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
-  const bool avx2 = avx2_spans_chosen() && q2->sy <= Y_LAST;
+  const int32_t y0 = q0->sy, rows = q2->sy - y0;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
-  if (q2->sy - q0->sy <= 1) {
-    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
-    if (avx2)
+  if (rows <= 1) {
+    if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
+    if (q0->sx > q1->sx) std::swap(q0, q1);
+    // The AVX2 builds draw rows above the last only.
+    if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
     else
       fill_one_row(*q0, *q1, tile);
     return;
   }
-  if (q2->sy - q0->sy == 2) {
+  // Below the screen: the short paths would draw rows past the buffers.
+  if (y0 > Y_LAST) return;
+  if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
+  const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
+  if (rows == 2) {
     if (avx2)
       fill_two_rows_avx2(*q0, *q1, *q2, tile);
     else
