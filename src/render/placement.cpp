@@ -206,19 +206,21 @@ struct turn4 {
   __m256i cos, sin;     // YAW
   __m256i ox, oy, oz;   // oy in cells for FULL, else oy * k
   __m256i k;
-  divisor4 k_divisor;
+  divisor4 k_divisor;   // FULL
 };
 AVX2_INLINE turn4 splat(const turn_type& t, fixed ox, fixed oy, fixed oz, int32_t k) {
   turn4 v;
   v.kind = t.kind;
-  if (t.kind == turn_type::FULL) v.rot = splat(t.rot);
+  if (t.kind == turn_type::FULL) {
+    v.rot = splat(t.rot);
+    v.k_divisor = divisor_of(k);
+  }
   v.cos = splat(t.cos_yaw);
   v.sin = splat(t.sin_yaw);
   v.ox = splat(ox);
   v.oy = splat(t.kind == turn_type::FULL ? uint32_t(oy) : uint32_t(oy) * uint32_t(k));
   v.oz = splat(oz);
   v.k = splat(k);
-  v.k_divisor = divisor_of(k);
   return v;
 }
 template <turn_type::kind_type Kind>
