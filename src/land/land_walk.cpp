@@ -93,7 +93,7 @@ AVX2_INLINE int32_t pack_lanes(int32_t* out, __m256i slots, unsigned mask) {
 }
 // What a quad's two triangles share: its own corner and the far one.
 struct diagonal {
-  __m256i x, y, and_x, and_y, min_x, min_y, column, row;
+  __m256i x, y, x3, y3, and_x, and_y, min_x, min_y, max_y, column, row;
   // Sign bits: the triangle with third corner (xb, yb) draws nothing.
   AVX2_INLINE __m256i fails(__m256i xb, __m256i yb) const {
     const __m256i beyond =
@@ -102,7 +102,20 @@ struct diagonal {
                                         _mm256_cmpgt_epi32(_mm256_min_epi32(min_y, yb), _mm256_set1_epi32(SCREEN_H - 1))));
     const __m256i line = _mm256_or_si256(_mm256_and_si256(row, _mm256_cmpeq_epi32(yb, y)),
                                          _mm256_and_si256(column, _mm256_cmpeq_epi32(xb, x)));
-    return _mm256_or_si256(beyond, line);
+    return _mm256_or_si256(_mm256_or_si256(beyond, line), one_row_empty(xb, yb));
+  }
+  // one_row_draws_nothing; the far corner is (x3, y3), with x == x3 in
+  // `column`.
+  AVX2_INLINE __m256i one_row_empty(__m256i xb, __m256i yb) const {
+    const __m256i top = _mm256_min_epi32(min_y, yb), bottom = _mm256_max_epi32(max_y, yb);
+    const __m256i one_row = _mm256_cmpeq_epi32(_mm256_sub_epi32(bottom, top), _mm256_set1_epi32(1));
+    const __m256i ta = _mm256_cmpeq_epi32(y, top), tb = _mm256_cmpeq_epi32(yb, top), tc = _mm256_cmpeq_epi32(y3, top);
+    const __m256i same_column =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_and_si256(ta, tb), _mm256_cmpeq_epi32(x, xb)),
+                                        _mm256_and_si256(_mm256_and_si256(ta, tc), column)),
+                        _mm256_and_si256(_mm256_and_si256(tb, tc), _mm256_cmpeq_epi32(xb, x3)));
+    const __m256i why = _mm256_or_si256(_mm256_or_si256(top, _mm256_xor_si256(_mm256_xor_si256(ta, tb), tc)), same_column);
+    return _mm256_and_si256(one_row, why);
   }
 };
 }  // namespace
@@ -180,8 +193,17 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
     const __m256i x2 = load8(q.sx_above + s), x3 = load8(q.sx_above + s - 1);
     const __m256i y = load8(q.sy + s), y1 = load8(q.sy + s - 1);
     const __m256i y2 = load8(q.sy_above + s), y3 = load8(q.sy_above + s - 1);
-    const diagonal shared{x, y, _mm256_and_si256(x, x3), _mm256_and_si256(y, y3), _mm256_min_epi32(x, x3),
-                          _mm256_min_epi32(y, y3), _mm256_cmpeq_epi32(x, x3), _mm256_cmpeq_epi32(y, y3)};
+    const diagonal shared{x,
+                          y,
+                          x3,
+                          y3,
+                          _mm256_and_si256(x, x3),
+                          _mm256_and_si256(y, y3),
+                          _mm256_min_epi32(x, x3),
+                          _mm256_min_epi32(y, y3),
+                          _mm256_max_epi32(y, y3),
+                          _mm256_cmpeq_epi32(x, x3),
+                          _mm256_cmpeq_epi32(y, y3)};
     const __m256i draw1 = _mm256_andnot_si256(shared.fails(x1, y1), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d1, one)));
     const __m256i draw2 = _mm256_andnot_si256(shared.fails(x2, y2), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d2, one)));
     // Triangle slots in drawing order: quad k's first, then its second.

@@ -25,6 +25,16 @@ concept skips_empty_triangles = requires {
   requires Sink::skips_empty;
 };
 
+// A triangle one row tall draws only its top row, and that only from two
+// corners on it in different columns, on screen: otherwise nothing (the
+// rasteriser's rows and spans). Unsigned: left-over corners may be far off.
+inline bool one_row_draws_nothing(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc) {
+  const int32_t top = std::min({ya, yb, yc}), bottom = std::max({ya, yb, yc});
+  const bool ta = ya == top, tb = yb == top, tc = yc == top;
+  const bool same_column = (ta & tb & (xa == xb)) | (ta & tc & (xa == xc)) | (tb & tc & (xb == xc));
+  return (static_cast<uint32_t>(bottom) - static_cast<uint32_t>(top) == 1) & ((top < 0) | (ta ^ tb ^ tc) | same_column);
+}
+
 // Which columns of a window row can reach the screen. Each screen edge is a
 // form f = kr right + ku up + kd depth of a vertex's camera coordinates;
 // f <= 0 for a vertex in front of the eye puts it more than a pixel beyond
@@ -129,6 +139,47 @@ struct row_geometry {
         }
       }
       r.lim[e] = static_cast<int32_t>(lim < first ? first : lim > end ? end : lim);
+    }
+    return r;
+  }
+
+  // The rows one after another once all_fit holds: each form's largest
+  // value at column 0 changes by the same amount a row, and so does its
+  // quotient by |s| with the remainder carried, so a row's limits need no
+  // product and no division. Gives limits() of the rows in turn.
+  struct row_steps {
+    int64_t top[EDGES], q[EDGES], r[EDGES];     // this row: -top = q |s| + r, 0 <= r < |s|
+    int64_t dtop[EDGES], dq[EDGES], dr[EDGES];  // a row's change
+  };
+  row_steps first_row(int32_t right0, int32_t up0, int32_t depth0, const fixed* m) const {
+    row_steps st;
+    for (int e = 0; e < EDGES; ++e) {
+      const edge_form& f = forms[e];
+      const int64_t a = s[e] < 0 ? -s[e] : s[e];
+      st.top[e] = f.kr * right0 + f.ku * up0 + f.kd * depth0 + f.k0 + (t[e] > 0 ? 255 * t[e] : 0);
+      st.dtop[e] = f.kr * m[0] + f.ku * m[1] + f.kd * m[2];
+      st.q[e] = st.r[e] = st.dq[e] = st.dr[e] = 0;
+      if (a == 0) continue;
+      st.q[e] = floor_div(-st.top[e], a);
+      st.r[e] = -st.top[e] - st.q[e] * a;
+      st.dq[e] = floor_div(-st.dtop[e], a);
+      st.dr[e] = -st.dtop[e] - st.dq[e] * a;
+    }
+    return st;
+  }
+  row_limits next_row(row_steps& st) const {
+    row_limits r;
+    for (int e = 0; e < EDGES; ++e) {
+      const int64_t lim = s[e] > 0 ? st.q[e] + 1 : s[e] < 0 ? -st.q[e] : st.top[e] <= 0 ? end : first;
+      r.lim[e] = static_cast<int32_t>(lim < first ? first : lim > end ? end : lim);
+      const int64_t a = s[e] < 0 ? -s[e] : s[e];
+      st.top[e] += st.dtop[e];
+      st.q[e] += st.dq[e];
+      st.r[e] += st.dr[e];
+      if (st.r[e] >= a && a != 0) {
+        st.r[e] -= a;
+        ++st.q[e];
+      }
     }
     return r;
   }
@@ -304,7 +355,10 @@ void walk_land(land_type& l, Sink& sink) {
   const bool runs = skip_empty && !wire;
   land_zones::row_geometry geometry(l_first, l_end, m, clip ? clip_depth : -1);
   geometry.all_fit = geometry.rows_fit({right0, up0, depth0}, {m[0], m[1], m[2]}, j_end - j_first);
+  land_zones::row_geometry::row_steps steps{};
+  if (geometry.all_fit) steps = geometry.first_row(right0, up0, depth0, m);
   const auto limits_of = [&](int32_t row_step) {
+    if (geometry.all_fit) return geometry.next_row(steps);
     return geometry.limits(static_cast<int32_t>(static_cast<uint32_t>(right0) + static_cast<uint32_t>(row_step) * m[0]),
                            static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
                            static_cast<int32_t>(static_cast<uint32_t>(depth0) + static_cast<uint32_t>(row_step) * m[2]));
@@ -487,8 +541,10 @@ void walk_land(land_type& l, Sink& sink) {
           // All three corners on one row or one column: the diagonal's
           // tests serve both triangles.
           const bool row_d = sy[i] == sy[i3], column_d = sx[i] == sx[i3];
-          const bool line1 = (row_d & (sy[i1] == sy[i])) | (column_d & (sx[i1] == sx[i]));
-          const bool line2 = (row_d & (sy[i2] == sy[i])) | (column_d & (sx[i2] == sx[i]));
+          const bool line1 = (row_d & (sy[i1] == sy[i])) | (column_d & (sx[i1] == sx[i])) |
+                             one_row_draws_nothing(sx[i], sy[i], sx[i1], sy[i1], sx[i3], sy[i3]);
+          const bool line2 = (row_d & (sy[i2] == sy[i])) | (column_d & (sx[i2] == sx[i])) |
+                             one_row_draws_nothing(sx[i], sy[i], sx[i2], sy[i2], sx[i3], sy[i3]);
           draw1 = draw1 & ((shared & edges[c - 1]) == 0) & !line1;
           draw2 = draw2 & ((shared & edges_above[c]) == 0) & !line2;
         }

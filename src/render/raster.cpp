@@ -337,11 +337,6 @@ struct called_span {
                    __m128i step) {
     draw_span_pixels(d, zp, tile, count, room, start, step);
   }
-  static __m128i steps(__m128i across, double reciprocal) {
-    const __m128d r = _mm_set1_pd(reciprocal);
-    const auto half = [r](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), r)); };
-    return _mm_unpacklo_epi64(half(across), half(_mm_unpackhi_epi64(across, across)));
-  }
   static bool start(on_screen_walk& w, const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
     return start_walk(w, p0, p1, p2);
   }
@@ -354,10 +349,6 @@ struct inlined_avx2_span {
   __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
                                                             int32_t count, int32_t, __m128i start, __m128i step) {
     avx2_span_windows(d, zp, tile, count, start, step);
-  }
-  // All four lanes in one product.
-  __attribute__((target("avx2"))) NO_CLONE static __m128i steps(__m128i across, double reciprocal) {
-    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal)));
   }
   __attribute__((target("avx2"))) NO_CLONE static bool start(on_screen_walk& w, const raster_vertex& p0,
                                                              const raster_vertex& p1, const raster_vertex& p2) {
@@ -381,9 +372,11 @@ struct checked_avx2_span {
 template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
+  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
+  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
   Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             Span::steps(across, reciprocal_table[xr - xl]));
+             _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
 }
 
 // A corner's row, depth and texel column and row in lanes 0..3.
@@ -670,25 +663,27 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (q1->sy < q0->sy) std::swap(q0, q1);
   if (q2->sy < q0->sy) std::swap(q0, q2);
   if (q2->sy < q1->sy) std::swap(q1, q2);
-  const bool flat_top = q0->sy == q1->sy;
-  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
-  // Below the screen: the short paths would draw rows past the buffers.
-  if (q0->sy > Y_LAST) return;
-  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
-  const bool avx2 = avx2_spans_chosen() && q2->sy <= Y_LAST;
+  const int32_t y0 = q0->sy, rows = q2->sy - y0;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
-  if (q2->sy - q0->sy <= 1) {
-    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
-    if (avx2)
+  if (rows <= 1) {
+    if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
+    if (q0->sx > q1->sx) std::swap(q0, q1);
+    // The AVX2 builds draw rows above the last only.
+    if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
     else
       fill_one_row(*q0, *q1, tile);
     return;
   }
-  if (q2->sy - q0->sy == 2) {
+  // Below the screen: the short paths would draw rows past the buffers.
+  if (y0 > Y_LAST) return;
+  if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
+  const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
+  if (rows == 2) {
     if (avx2)
       fill_two_rows_avx2(*q0, *q1, *q2, tile);
     else

@@ -332,6 +332,73 @@ TEST(LandZones, AllRowsFitOnlyWhenEachRowDoes) {
   EXPECT_GT(agreed, 1000);  // the shortcut is taken, not only refused
 }
 
+// Rows stepped one after another give the limits each row's own sums give.
+TEST(LandZones, SteppedRowsGiveEachRowsLimits) {
+  std::mt19937_64 rng(6);
+  const auto any = [&](int64_t range) { return static_cast<int64_t>(rng() % (2 * static_cast<uint64_t>(range))) - range; };
+  int checked = 0;
+  for (int n = 0; n < 3000; ++n) {
+    fixed m[12] = {};
+    for (int k = 0; k < 9; ++k) m[k] = static_cast<fixed>(any(k % 3 == 1 && n % 4 == 0 ? 3 : 1 << 17));
+    const int32_t first = static_cast<int32_t>(rng() % 8), end = first + 8 + static_cast<int32_t>(rng() % 248);
+    const int64_t rows = 1 + static_cast<int64_t>(rng() % 256);
+    land_zones::row_geometry g(first, end, m, n % 2 ? 64 << 16 : -1);
+    const int32_t v0[3] = {static_cast<int32_t>(any(1 << 25)), static_cast<int32_t>(any(1 << 25)),
+                           static_cast<int32_t>(any(1 << 25))};
+    if (!g.rows_fit({v0[0], v0[1], v0[2]}, {m[0], m[1], m[2]}, rows)) continue;
+    auto steps = g.first_row(v0[0], v0[1], v0[2], m);
+    for (int64_t r = 0; r < rows; ++r) {
+      const land_zones::row_limits want = g.limits(static_cast<int32_t>(v0[0] + r * m[0]),
+                                                   static_cast<int32_t>(v0[1] + r * m[1]),
+                                                   static_cast<int32_t>(v0[2] + r * m[2]));
+      const land_zones::row_limits got = g.next_row(steps);
+      for (int e = 0; e < land_zones::EDGES; ++e) ASSERT_EQ(got.lim[e], want.lim[e]) << n << " row " << r << " edge " << e;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+// Every small triangle one row tall that the walk leaves out draws no
+// pixel and no depth, at the screen's edges too.
+TEST(LandWalkRule, OneRowTrianglesLeftOutDrawNothing) {
+  std::vector<uint8_t> pixels(SCREEN_BYTES, 0), texture(TEXTURE_BYTES, 9);
+  std::vector<uint32_t> depths(SCREEN_BYTES, 0xFFFFFFFFu);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  double_buffer = pixels.data();
+  z_buffer = depths.data();
+  const int32_t columns[] = {-1, 0, 1, 2, 5, 318, 319, 320};
+  int left_out = 0, drawn = 0;
+  for (int32_t top : {-2, -1, 0, 1, 100, 198, 199}) {
+    for (int rows = 0; rows < 8; ++rows) {
+      if (rows == 0 || rows == 7) continue;  // all on one row
+      const int32_t y[3] = {top + (rows & 1), top + (rows >> 1 & 1), top + (rows >> 2 & 1)};
+      for (int32_t xa : columns)
+        for (int32_t xb : columns)
+          for (int32_t xc : columns) {
+            const bool out = one_row_draws_nothing(xa, y[0], xb, y[1], xc, y[2]);
+            draw_textured_triangle({xa, y[0], 5 * ONE, 1, 1}, {xb, y[1], 5 * ONE, 126, 1}, {xc, y[2], 5 * ONE, 126, 126},
+                                   texture.data());
+            const bool changed = pixels != std::vector<uint8_t>(SCREEN_BYTES, 0);
+            if (out) {
+              ASSERT_FALSE(changed) << xa << "," << y[0] << " " << xb << "," << y[1] << " " << xc << "," << y[2];
+              ++left_out;
+            }
+            if (changed) {
+              ++drawn;
+              std::fill(pixels.begin(), pixels.end(), 0);
+              std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+            }
+          }
+    }
+  }
+  EXPECT_GT(left_out, 1000);
+  EXPECT_GT(drawn, 100);
+  double_buffer = saved_pixels;
+  z_buffer = saved_depths;
+}
+
 // Rough ground with spikes and pits, an object on every fifth cell.
 void rough_land(land_type& l) {
   for (int i = 0; i < LAND_CELLS; ++i) l.height[i] = static_cast<uint8_t>(40 + 30 * std::sin(i % 256 * 0.2) * std::cos(i / 256 * 0.13));
