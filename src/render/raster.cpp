@@ -585,15 +585,6 @@ __attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex
   }
 }
 
-int32_t min3(int32_t a, int32_t b, int32_t c) {
-  const int32_t m = b < a ? b : a;
-  return c < m ? c : m;
-}
-int32_t max3(int32_t a, int32_t b, int32_t c) {
-  const int32_t m = b > a ? b : a;
-  return c > m ? c : m;
-}
-
 // A one-row span with a corner off screen or values beyond the short
 // path's: clamped. Out of line, so that the short path needs few registers.
 __attribute__((noinline)) void fill_one_row_clamped(const raster_vertex& l, const raster_vertex& r,
@@ -698,12 +689,13 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
 
 void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                             const uint8_t* tile) {
-  // The rejections of one triangle in one test: nothing drawn when all rows
-  // or all columns are equal, or the corners lie beyond one screen edge.
-  const int32_t min_y = min3(a.sy, b.sy, c.sy), max_y = max3(a.sy, b.sy, c.sy);
-  const int32_t min_x = min3(a.sx, b.sx, c.sx), max_x = max3(a.sx, b.sx, c.sx);
-  const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
-                      (min_x > X_LAST);
+  // Nothing drawn when all corners share a column, or lie beyond the left
+  // edge, the right one or the top (tests on the corners' bits, the right
+  // edge's in 64 bits); rows wholly below the screen or one row tall are
+  // the dispatch's first cases.
+  const int64_t ra = X_LAST - a.sx, rb = X_LAST - b.sx, rc = X_LAST - c.sx;
+  const bool reject = (((a.sx ^ b.sx) | (b.sx ^ c.sx)) == 0) | ((a.sx & b.sx & c.sx) < 0) | ((ra & rb & rc) < 0) |
+                      ((a.sy & b.sy & c.sy) < 0);
   if (reject) return;
   fill_unrejected(&a, &b, &c, tile);
 }
