@@ -628,60 +628,11 @@ __attribute__((noinline)) void fill_clipped(const raster_vertex& p0, const raste
                                             const uint8_t* tile) {
   fill_clipped_with<called_span>(p0, p1, p2, tile);
 }
-// That walk with each edge in one register: u, v, z and the column in
-// lanes 0..3, as corner_lanes and edge_lanes give them.
-__attribute__((target("avx2"), always_inline)) inline __m128i clipped_start(__m128i corner) {
-  return _mm_sllv_epi32(corner, _mm_setr_epi32(16, 16, 0, 16));
-}
-__attribute__((target("avx2"), always_inline)) inline int32_t column_of(__m128i edge) {
-  return _mm_extract_epi32(edge, 3);
-}
 __attribute__((noinline, target("avx2"), flatten)) void fill_clipped_avx2(const raster_vertex& p0,
                                                                           const raster_vertex& p1,
                                                                           const raster_vertex& p2,
                                                                           const uint8_t* tile) {
-  const __m128i c0 = corner_lanes(p0), c1 = corner_lanes(p1), c2 = corner_lanes(p2);
-  const int32_t inv02 = static_cast<int32_t>(inverse_rows(p2.sy - p0.sy));
-  const __m128i long_edge = edge_lanes(c0, c2, inv02);
-  __m128i l, r, dl, dr;
-  if (p0.sy == p1.sy) {
-    dl = long_edge;
-    dr = edge_lanes(c1, c2, inv02);
-    l = clipped_start(c0);
-    r = clipped_start(c1);
-  } else {
-    dl = edge_lanes(c0, c1, static_cast<int32_t>(inverse_rows(p1.sy - p0.sy)));
-    dr = long_edge;
-    if (column_of(dl) > column_of(dr)) std::swap(dl, dr);
-    l = r = clipped_start(c0);
-  }
-  int32_t y = p0.sy;
-  if (p0.sy < 0) {
-    y = 0;
-    int32_t rows = -p0.sy;
-    if (p1.sy < 0) {
-      dl = edge_lanes(c1, c2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
-      dr = long_edge;
-      if (column_of(dl) < column_of(dr)) std::swap(dl, dr);
-      l = r = clipped_start(c2);
-      rows = -p2.sy;
-    }
-    const __m128i n = _mm_set1_epi32(rows);
-    l = _mm_add_epi32(l, _mm_mullo_epi32(dl, n));
-    r = _mm_add_epi32(r, _mm_mullo_epi32(dr, n));
-  }
-  const bool has_middle = p1.sy != p0.sy && p1.sy != p2.sy;
-  const int32_t y_end = p2.sy <= Y_LAST ? p2.sy : Y_LAST + 1;
-  for (; y < y_end; ++y) {
-    draw_clipped_span<checked_avx2_span>(tile, y, column_of(l) >> 16, column_of(r) >> 16, l, _mm_sub_epi32(r, l));
-    if (y == p1.sy && has_middle) {
-      dl = edge_lanes(c1, c2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
-      dr = long_edge;
-      if (column_of(dl) < column_of(dr)) std::swap(dl, dr);
-    }
-    l = _mm_add_epi32(l, dl);
-    r = _mm_add_epi32(r, dr);
-  }
+  fill_clipped_with<checked_avx2_span>(p0, p1, p2, tile);
 }
 
 __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
