@@ -117,7 +117,12 @@ struct diagonal {
                                         _mm256_cmpgt_epi32(_mm256_min_epi32(min_y, yb), _mm256_set1_epi32(SCREEN_H - 1))));
     const __m256i line = _mm256_or_si256(_mm256_and_si256(row, _mm256_cmpeq_epi32(yb, y)),
                                          _mm256_and_si256(column, _mm256_cmpeq_epi32(xb, x)));
-    return _mm256_or_si256(_mm256_or_si256(beyond, line), one_row_empty(xb, yb));
+    return _mm256_or_si256(beyond, line);
+  }
+  // The rows of a triangle one row tall.
+  AVX2_INLINE __m256i one_row(__m256i yb) const {
+    return _mm256_cmpeq_epi32(_mm256_sub_epi32(_mm256_max_epi32(max_y, yb), _mm256_min_epi32(min_y, yb)),
+                              _mm256_set1_epi32(1));
   }
   // one_row_draws_nothing; the far corner is (x3, y3), with x == x3 in
   // `column`.
@@ -219,8 +224,14 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
                           _mm256_max_epi32(y, y3),
                           _mm256_cmpeq_epi32(x, x3),
                           _mm256_cmpeq_epi32(y, y3)};
-    const __m256i draw1 = _mm256_andnot_si256(shared.fails(x1, y1), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d1, one)));
-    const __m256i draw2 = _mm256_andnot_si256(shared.fails(x2, y2), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d2, one)));
+    __m256i fails1 = shared.fails(x1, y1), fails2 = shared.fails(x2, y2);
+    // Near the eye no triangle is one row tall.
+    if (!_mm256_testz_si256(_mm256_or_si256(shared.one_row(y1), shared.one_row(y2)), pass)) {
+      fails1 = _mm256_or_si256(fails1, shared.one_row_empty(x1, y1));
+      fails2 = _mm256_or_si256(fails2, shared.one_row_empty(x2, y2));
+    }
+    const __m256i draw1 = _mm256_andnot_si256(fails1, _mm256_and_si256(pass, _mm256_cmpgt_epi32(d1, one)));
+    const __m256i draw2 = _mm256_andnot_si256(fails2, _mm256_and_si256(pass, _mm256_cmpgt_epi32(d2, one)));
     // Triangle slots in drawing order: quad k's first, then its second.
     const __m256i lo = _mm256_unpacklo_epi32(draw1, draw2), hi = _mm256_unpackhi_epi32(draw1, draw2);
     const unsigned first8 =
