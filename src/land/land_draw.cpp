@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <iterator>
-
 #include "assets/models.h"
 #include "land/land.h"
 #include "land/land_walk.h"
@@ -25,12 +22,11 @@ struct render_sink {
       draw_object(o, x, y, z, 0.0f, yaw, 0.0f, 1.0f, 1.0f, 1.0f, 0, 0, 0);
       return;
     }
-    int64_t& r = reach[model];
-    if (r < 0) r = model_reach(o);
+    turned_reach& r = reach[model];
+    if (r.across < 0) r = model_turned_reach(o);
     draw_object_turned(o, x, y, z, yaw, r);
   }
-  int64_t reach[NUM_OBJECTS];
-  render_sink() { std::fill(std::begin(reach), std::end(reach), -1); }
+  turned_reach reach[NUM_OBJECTS];
 };
 }  // namespace
 

@@ -143,6 +143,47 @@ struct row_geometry {
     return r;
   }
 
+  // The rows one after another once all_fit holds: each form's largest
+  // value at column 0 changes by the same amount a row, and so does its
+  // quotient by |s| with the remainder carried, so a row's limits need no
+  // product and no division. Gives limits() of the rows in turn.
+  struct row_steps {
+    int64_t top[EDGES], q[EDGES], r[EDGES];     // this row: -top = q |s| + r, 0 <= r < |s|
+    int64_t dtop[EDGES], dq[EDGES], dr[EDGES];  // a row's change
+  };
+  row_steps first_row(int32_t right0, int32_t up0, int32_t depth0, const fixed* m) const {
+    row_steps st;
+    for (int e = 0; e < EDGES; ++e) {
+      const edge_form& f = forms[e];
+      const int64_t a = s[e] < 0 ? -s[e] : s[e];
+      st.top[e] = f.kr * right0 + f.ku * up0 + f.kd * depth0 + f.k0 + (t[e] > 0 ? 255 * t[e] : 0);
+      st.dtop[e] = f.kr * m[0] + f.ku * m[1] + f.kd * m[2];
+      st.q[e] = st.r[e] = st.dq[e] = st.dr[e] = 0;
+      if (a == 0) continue;
+      st.q[e] = floor_div(-st.top[e], a);
+      st.r[e] = -st.top[e] - st.q[e] * a;
+      st.dq[e] = floor_div(-st.dtop[e], a);
+      st.dr[e] = -st.dtop[e] - st.dq[e] * a;
+    }
+    return st;
+  }
+  row_limits next_row(row_steps& st) const {
+    row_limits r;
+    for (int e = 0; e < EDGES; ++e) {
+      const int64_t lim = s[e] > 0 ? st.q[e] + 1 : s[e] < 0 ? -st.q[e] : st.top[e] <= 0 ? end : first;
+      r.lim[e] = static_cast<int32_t>(lim < first ? first : lim > end ? end : lim);
+      const int64_t a = s[e] < 0 ? -s[e] : s[e];
+      st.top[e] += st.dtop[e];
+      st.q[e] += st.dq[e];
+      st.r[e] += st.dr[e];
+      if (st.r[e] >= a && a != 0) {
+        st.r[e] -= a;
+        ++st.q[e];
+      }
+    }
+    return r;
+  }
+
   // Columns whose quad, between rows `above` and `below`, is not wholly
   // beyond one edge: lo .. hi (empty when lo > hi).
   std::pair<int32_t, int32_t> quads(const row_limits& above, const row_limits& below) const {
@@ -314,7 +355,10 @@ void walk_land(land_type& l, Sink& sink) {
   const bool runs = skip_empty && !wire;
   land_zones::row_geometry geometry(l_first, l_end, m, clip ? clip_depth : -1);
   geometry.all_fit = geometry.rows_fit({right0, up0, depth0}, {m[0], m[1], m[2]}, j_end - j_first);
+  land_zones::row_geometry::row_steps steps{};
+  if (geometry.all_fit) steps = geometry.first_row(right0, up0, depth0, m);
   const auto limits_of = [&](int32_t row_step) {
+    if (geometry.all_fit) return geometry.next_row(steps);
     return geometry.limits(static_cast<int32_t>(static_cast<uint32_t>(right0) + static_cast<uint32_t>(row_step) * m[0]),
                            static_cast<int32_t>(static_cast<uint32_t>(up0) + static_cast<uint32_t>(row_step) * m[1]),
                            static_cast<int32_t>(static_cast<uint32_t>(depth0) + static_cast<uint32_t>(row_step) * m[2]));

@@ -104,6 +104,7 @@ __attribute__((always_inline)) inline double placed_radius(int64_t widest, const
 // same for every model of a frame, kept while the matrix and yscale stay.
 struct cull_rows {
   double mz[3], mx[3], my[3], shift[3], length[3];
+  double across[3], upright[3];  // the row's ground part and its height part per cell
 };
 struct kept_rows {
   fixed m[12];
@@ -124,6 +125,8 @@ __attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
     rows.my[a] = my;
     rows.shift[a] = cam.m[a + 9] / 65536.0;
     rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
+    rows.across[a] = std::sqrt(mz * mz + mx * mx);
+    rows.upright[a] = std::abs(my) * k;
   }
 }
 
@@ -139,13 +142,14 @@ __attribute__((always_inline)) inline const cull_rows& rows_of(const camera_type
   return kept.rows;
 }
 
-// True when no point placed within `radius` cells of (x, y, z) can show:
-// every one lies nearer than one cell, or beyond one screen edge. Each
-// camera axis moves from the origin's value by at most the radius times
-// the length of the axis's row; a margin covers the fixed-point rounding
-// of each point. Placements far enough out for the sums to wrap are never
-// culled.
-__attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y, fixed z, double radius) {
+// True when no point placed around (x, y, z) can show: every one lies
+// nearer than one cell, or beyond one screen edge. `radius`: a bound on
+// the points' distance from (x, y, z) in cells; `reach(rows, r01, rz)`
+// gives how far each camera axis can move from the origin's value (right
+// and up as a pair), with a margin for the fixed-point rounding of each
+// point. Placements far enough out for the sums to wrap are never culled.
+template <class Reach>
+__attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y, fixed z, double radius, Reach reach) {
   const camera_type& cam = *active_camera;
   const int32_t k = yscale;
   const double dx = (static_cast<double>(x) - cam.eye_x) / 65536.0;
@@ -159,10 +163,10 @@ __attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y
                                                        _mm_mul_pd(_mm_set1_pd(dx), _mm_loadu_pd(rows.mx))),
                                             _mm_mul_pd(_mm_set1_pd(dy), _mm_loadu_pd(rows.my))),
                                  _mm_loadu_pd(rows.shift));
-  const __m128d r01 =
-      _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(radius), _mm_loadu_pd(rows.length)), _mm_set1_pd(1.01)), _mm_set1_pd(0.25));
   const double cz = dz * rows.mz[2] + dx * rows.mx[2] + dy * rows.my[2] - rows.shift[2];
-  const double rz = radius * rows.length[2] * 1.01 + 0.25;
+  __m128d r01;
+  double rz;
+  reach(rows, r01, rz);
   const __m128d far01 = _mm_cmpgt_pd(_mm_add_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), c01), r01), _mm_set1_pd(65536.0));
   if (_mm_movemask_pd(far01) | (std::abs(cz) + rz > 65536.0)) return false;
   const double cx = _mm_cvtsd_f64(c01), cy = _mm_cvtsd_f64(_mm_unpackhi_pd(c01, c01));
@@ -174,12 +178,33 @@ __attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y
          320.0 * (cy + ry) + 102.0 * (cz + rz) < 0;
 }
 
-// The placement's points lie within placed_radius of its origin (the sum
-// of the absolute offsets, counting height in cells).
-// Inline, as is placed_radius: for the walk's objects (no offset, no
-// scale) most of the bound folds away.
+// The placement's points lie within placed_radius of its origin. Inline,
+// as is placed_radius: without offsets or scale most of the bound folds
+// away.
 __attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
-  return surely_off_screen_at(pl.x, pl.y, pl.z, placed_radius(widest, pl));
+  const double radius = placed_radius(widest, pl);
+  // Each axis moves by at most the radius times the length of its row.
+  return surely_off_screen_at(pl.x, pl.y, pl.z, radius, [&](const cull_rows& rows, __m128d& r01, double& rz) {
+    r01 = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(radius), _mm_loadu_pd(rows.length)), _mm_set1_pd(1.01)),
+                     _mm_set1_pd(0.25));
+    rz = radius * rows.length[2] * 1.01 + 0.25;
+  });
+}
+
+// The same for a model turned by yaw alone: its points lie within a
+// cylinder about the vertical through (x, y, z), `across` cells wide and
+// `height` cells up and down. Yaw keeps both (its coefficients are below
+// one), so each axis moves by at most across times the row's ground part
+// plus height times its height part: much less than the sphere through
+// the cylinder's rim for tall, thin models.
+__attribute__((always_inline)) inline bool turned_off_screen(fixed x, fixed y, fixed z, double across, double height) {
+  return surely_off_screen_at(x, y, z, across + height, [&](const cull_rows& rows, __m128d& r01, double& rz) {
+    r01 = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(across), _mm_loadu_pd(rows.across)),
+                                           _mm_mul_pd(_mm_set1_pd(height), _mm_loadu_pd(rows.upright))),
+                                _mm_set1_pd(1.01)),
+                     _mm_set1_pd(0.25));
+    rz = (across * rows.across[2] + height * rows.upright[2]) * 1.01 + 0.25;
+  });
 }
 
 // A model culled whole: nothing of it is projected, nothing of it shows.
@@ -499,12 +524,25 @@ __attribute__((target("avx2"))) int faces_away_avx2(const triangle_type& t0, con
 
 int64_t model_reach(const object_type* model) { return widest_point(model->points, model->npoints, yscale); }
 
+turned_reach model_turned_reach(const object_type* model) {
+  const double per_cell = yscale > 1 ? yscale : 1;
+  double across = 0, height = 0;
+  for (int32_t i = 0; i < model->npoints; ++i) {
+    const point_type& p = model->points[i];
+    const double x = p.x, z = p.z;
+    across = std::max(across, x * x + z * z);
+    height = std::max(height, std::abs(p.y / per_cell));
+  }
+  // Two units more, as in widest_point.
+  return {static_cast<int64_t>(std::sqrt(across)) + 2, static_cast<int64_t>(height) + 2};
+}
+
 // The cull before the placement is built: most land objects drawn are
-// culled. Without offsets or scale, placed_radius is (reach + 1) / 65536.
-void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach) {
-  if (reach < 0) reach = widest_point(model->points, model->npoints, yscale);
+// culled.
+void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, const turned_reach& known) {
+  const turned_reach reach = known.across < 0 ? model_turned_reach(model) : known;
   y = standing_height(x, y, z);
-  if (surely_off_screen_at(x, y, z, (static_cast<double>(reach) + 1.0) / 65536.0)) {
+  if (turned_off_screen(x, y, z, static_cast<double>(reach.across) / 65536.0, static_cast<double>(reach.height) / 65536.0)) {
     mark_culled(model);
     return;
   }

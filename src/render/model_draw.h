@@ -44,9 +44,18 @@ void draw_wire_object_ex(wire_object_type* model, fixed x, fixed y, fixed z, flo
 // model many times at one yscale finds it once.
 int64_t model_reach(const object_type* model);
 
+// A bound on a model's points for draws turned by yaw alone: their
+// largest distance from the vertical axis and largest |height|, heights
+// in cells (fixed units). Found with a pass over the points, like
+// model_reach.
+struct turned_reach {
+  int64_t across = -1, height = -1;  // -1: not found yet
+};
+turned_reach model_turned_reach(const object_type* model);
+
 // draw_object turned by yaw alone, at scale 1 and without offsets, for a
-// model whose model_reach is `reach`.
-void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, int64_t reach);
+// model whose model_turned_reach is `reach` (or one not found yet).
+void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, const turned_reach& reach);
 
 // Tests and benchmarks: true takes the textured models' triangles through
 // the plain loop, false back to the CPU's choice (which also follows

@@ -206,19 +206,21 @@ struct turn4 {
   __m256i cos, sin;     // YAW
   __m256i ox, oy, oz;   // oy in cells for FULL, else oy * k
   __m256i k;
-  divisor4 k_divisor;
+  divisor4 k_divisor;   // FULL
 };
 AVX2_INLINE turn4 splat(const turn_type& t, fixed ox, fixed oy, fixed oz, int32_t k) {
   turn4 v;
   v.kind = t.kind;
-  if (t.kind == turn_type::FULL) v.rot = splat(t.rot);
+  if (t.kind == turn_type::FULL) {
+    v.rot = splat(t.rot);
+    v.k_divisor = divisor_of(k);
+  }
   v.cos = splat(t.cos_yaw);
   v.sin = splat(t.sin_yaw);
   v.ox = splat(ox);
   v.oy = splat(t.kind == turn_type::FULL ? uint32_t(oy) : uint32_t(oy) * uint32_t(k));
   v.oz = splat(oz);
   v.k = splat(k);
-  v.k_divisor = divisor_of(k);
   return v;
 }
 template <turn_type::kind_type Kind>
@@ -383,13 +385,14 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
   __m256i right_ups[STEPS], depths[STEPS];  // right up | right up ..., depth in the low halves
   __m256i packed_right_ups[STEPS];           // rights | ups
   __m128i packed_depths[STEPS];
-  bool has_near[STEPS];
+  point_type* fast[STEPS];  // the steps with every point at least one cell deep
   __m256i placed_x[STEPS], placed_y[STEPS], placed_z[STEPS];  // long turns
   __m128i beyond = _mm_set1_epi32(ALL_EDGES);
   uint8_t beyond_near = ALL_EDGES;
   for (int32_t chunk = 0; chunk < n; chunk += 4 * STEPS) {
     const int steps = std::min(STEPS, (n - chunk + 3) / 4);
     const auto first_of = [&](int s) { return std::min(chunk + 4 * s, n - 4); };
+    int count = 0;
     // A long turn in a loop of its own as well.
     if constexpr (Place::long_turn) {
       for (int s = 0; s < steps; ++s) load_placed(points + first_of(s), place, placed_x[s], placed_y[s], placed_z[s]);
@@ -411,20 +414,20 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
       // The depth test of each low half, moved to its lane's sign bit.
       const int near = _mm256_movemask_pd(
           _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cmpgt_epi32(splat(FIXED_ONE), depth), 32)));
-      has_near[s] = near != 0;
       if (near != 0) {
         beyond_near &= place_with_near(p, near, x, y, z, right, up, depth);
         continue;
       }
-      right_ups[s] = _mm256_blend_epi32(right, _mm256_slli_epi64(up, 32), 0xAA);
-      depths[s] = depth;
+      const int f = count++;
+      fast[f] = p;
+      right_ups[f] = _mm256_blend_epi32(right, _mm256_slli_epi64(up, 32), 0xAA);
+      depths[f] = depth;
       // Packed for the divisions here, where the chain is short.
-      packed_right_ups[s] = _mm256_permutevar8x32_epi32(right_ups[s], _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-      packed_depths[s] = low_halves(depth);
+      packed_right_ups[f] = _mm256_permutevar8x32_epi32(right_ups[f], _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+      packed_depths[f] = low_halves(depth);
     }
-    for (int s = 0; s < steps; ++s) {
-      if (has_near[s]) continue;
-      point_type* p = points + first_of(s);
+    for (int s = 0; s < count; ++s) {
+      point_type* p = fast[s];
       const __m256i right_up = right_ups[s], depth = depths[s];
       const __m256i packed = packed_right_ups[s];
       const __m256d d = _mm256_cvtepi32_pd(packed_depths[s]);

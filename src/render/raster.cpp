@@ -585,15 +585,6 @@ __attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex
   }
 }
 
-int32_t min3(int32_t a, int32_t b, int32_t c) {
-  const int32_t m = b < a ? b : a;
-  return c < m ? c : m;
-}
-int32_t max3(int32_t a, int32_t b, int32_t c) {
-  const int32_t m = b > a ? b : a;
-  return c > m ? c : m;
-}
-
 // A one-row span with a corner off screen or values beyond the short
 // path's: clamped. Out of line, so that the short path needs few registers.
 __attribute__((noinline)) void fill_one_row_clamped(const raster_vertex& l, const raster_vertex& r,
@@ -637,11 +628,60 @@ __attribute__((noinline)) void fill_clipped(const raster_vertex& p0, const raste
                                             const uint8_t* tile) {
   fill_clipped_with<called_span>(p0, p1, p2, tile);
 }
+// That walk with each edge in one register: u, v, z and the column in
+// lanes 0..3, as corner_lanes and edge_lanes give them.
+__attribute__((target("avx2"), always_inline)) inline __m128i clipped_start(__m128i corner) {
+  return _mm_sllv_epi32(corner, _mm_setr_epi32(16, 16, 0, 16));
+}
+__attribute__((target("avx2"), always_inline)) inline int32_t column_of(__m128i edge) {
+  return _mm_extract_epi32(edge, 3);
+}
 __attribute__((noinline, target("avx2"), flatten)) void fill_clipped_avx2(const raster_vertex& p0,
                                                                           const raster_vertex& p1,
                                                                           const raster_vertex& p2,
                                                                           const uint8_t* tile) {
-  fill_clipped_with<checked_avx2_span>(p0, p1, p2, tile);
+  const __m128i c0 = corner_lanes(p0), c1 = corner_lanes(p1), c2 = corner_lanes(p2);
+  const int32_t inv02 = static_cast<int32_t>(inverse_rows(p2.sy - p0.sy));
+  const __m128i long_edge = edge_lanes(c0, c2, inv02);
+  __m128i l, r, dl, dr;
+  if (p0.sy == p1.sy) {
+    dl = long_edge;
+    dr = edge_lanes(c1, c2, inv02);
+    l = clipped_start(c0);
+    r = clipped_start(c1);
+  } else {
+    dl = edge_lanes(c0, c1, static_cast<int32_t>(inverse_rows(p1.sy - p0.sy)));
+    dr = long_edge;
+    if (column_of(dl) > column_of(dr)) std::swap(dl, dr);
+    l = r = clipped_start(c0);
+  }
+  int32_t y = p0.sy;
+  if (p0.sy < 0) {
+    y = 0;
+    int32_t rows = -p0.sy;
+    if (p1.sy < 0) {
+      dl = edge_lanes(c1, c2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
+      dr = long_edge;
+      if (column_of(dl) < column_of(dr)) std::swap(dl, dr);
+      l = r = clipped_start(c2);
+      rows = -p2.sy;
+    }
+    const __m128i n = _mm_set1_epi32(rows);
+    l = _mm_add_epi32(l, _mm_mullo_epi32(dl, n));
+    r = _mm_add_epi32(r, _mm_mullo_epi32(dr, n));
+  }
+  const bool has_middle = p1.sy != p0.sy && p1.sy != p2.sy;
+  const int32_t y_end = p2.sy <= Y_LAST ? p2.sy : Y_LAST + 1;
+  for (; y < y_end; ++y) {
+    draw_clipped_span<checked_avx2_span>(tile, y, column_of(l) >> 16, column_of(r) >> 16, l, _mm_sub_epi32(r, l));
+    if (y == p1.sy && has_middle) {
+      dl = edge_lanes(c1, c2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
+      dr = long_edge;
+      if (column_of(dl) < column_of(dr)) std::swap(dl, dr);
+    }
+    l = _mm_add_epi32(l, dl);
+    r = _mm_add_epi32(r, dr);
+  }
 }
 
 __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
@@ -663,25 +703,27 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   if (q1->sy < q0->sy) std::swap(q0, q1);
   if (q2->sy < q0->sy) std::swap(q0, q2);
   if (q2->sy < q1->sy) std::swap(q1, q2);
-  const bool flat_top = q0->sy == q1->sy;
-  if (flat_top && q0->sx > q1->sx) std::swap(q0, q1);
-  // Below the screen: the short paths would draw rows past the buffers.
-  if (q0->sy > Y_LAST) return;
-  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
-  const bool avx2 = avx2_spans_chosen() && q2->sy <= Y_LAST;
+  const int32_t y0 = q0->sy, rows = q2->sy - y0;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
-  if (q2->sy - q0->sy <= 1) {
-    if (!flat_top || q0->sy < 0 || q0->sx == q1->sx || q0->sy == q2->sy) return;
-    if (avx2)
+  if (rows <= 1) {
+    if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
+    if (q0->sx > q1->sx) std::swap(q0, q1);
+    // The AVX2 builds draw rows above the last only.
+    if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
     else
       fill_one_row(*q0, *q1, tile);
     return;
   }
-  if (q2->sy - q0->sy == 2) {
+  // Below the screen: the short paths would draw rows past the buffers.
+  if (y0 > Y_LAST) return;
+  if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
+  const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
+  if (rows == 2) {
     if (avx2)
       fill_two_rows_avx2(*q0, *q1, *q2, tile);
     else
@@ -696,12 +738,13 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
 
 void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                             const uint8_t* tile) {
-  // The rejections of one triangle in one test: nothing drawn when all rows
-  // or all columns are equal, or the corners lie beyond one screen edge.
-  const int32_t min_y = min3(a.sy, b.sy, c.sy), max_y = max3(a.sy, b.sy, c.sy);
-  const int32_t min_x = min3(a.sx, b.sx, c.sx), max_x = max3(a.sx, b.sx, c.sx);
-  const bool reject = (min_y == max_y) | (min_x == max_x) | (min_y > Y_LAST) | (max_y < 0) | (max_x < 0) |
-                      (min_x > X_LAST);
+  // Nothing drawn when all corners share a column, or lie beyond the left
+  // edge, the right one or the top (tests on the corners' bits, the right
+  // edge's in 64 bits); rows wholly below the screen or one row tall are
+  // the dispatch's first cases.
+  const int64_t ra = X_LAST - a.sx, rb = X_LAST - b.sx, rc = X_LAST - c.sx;
+  const bool reject = (((a.sx ^ b.sx) | (b.sx ^ c.sx)) == 0) | ((a.sx & b.sx & c.sx) < 0) | ((ra & rb & rc) < 0) |
+                      ((a.sy & b.sy & c.sy) < 0);
   if (reject) return;
   fill_unrejected(&a, &b, &c, tile);
 }

@@ -332,6 +332,33 @@ TEST(LandZones, AllRowsFitOnlyWhenEachRowDoes) {
   EXPECT_GT(agreed, 1000);  // the shortcut is taken, not only refused
 }
 
+// Rows stepped one after another give the limits each row's own sums give.
+TEST(LandZones, SteppedRowsGiveEachRowsLimits) {
+  std::mt19937_64 rng(6);
+  const auto any = [&](int64_t range) { return static_cast<int64_t>(rng() % (2 * static_cast<uint64_t>(range))) - range; };
+  int checked = 0;
+  for (int n = 0; n < 3000; ++n) {
+    fixed m[12] = {};
+    for (int k = 0; k < 9; ++k) m[k] = static_cast<fixed>(any(k % 3 == 1 && n % 4 == 0 ? 3 : 1 << 17));
+    const int32_t first = static_cast<int32_t>(rng() % 8), end = first + 8 + static_cast<int32_t>(rng() % 248);
+    const int64_t rows = 1 + static_cast<int64_t>(rng() % 256);
+    land_zones::row_geometry g(first, end, m, n % 2 ? 64 << 16 : -1);
+    const int32_t v0[3] = {static_cast<int32_t>(any(1 << 25)), static_cast<int32_t>(any(1 << 25)),
+                           static_cast<int32_t>(any(1 << 25))};
+    if (!g.rows_fit({v0[0], v0[1], v0[2]}, {m[0], m[1], m[2]}, rows)) continue;
+    auto steps = g.first_row(v0[0], v0[1], v0[2], m);
+    for (int64_t r = 0; r < rows; ++r) {
+      const land_zones::row_limits want = g.limits(static_cast<int32_t>(v0[0] + r * m[0]),
+                                                   static_cast<int32_t>(v0[1] + r * m[1]),
+                                                   static_cast<int32_t>(v0[2] + r * m[2]));
+      const land_zones::row_limits got = g.next_row(steps);
+      for (int e = 0; e < land_zones::EDGES; ++e) ASSERT_EQ(got.lim[e], want.lim[e]) << n << " row " << r << " edge " << e;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+}
+
 // Every small triangle one row tall that the walk leaves out draws no
 // pixel and no depth, at the screen's edges too.
 TEST(LandWalkRule, OneRowTrianglesLeftOutDrawNothing) {

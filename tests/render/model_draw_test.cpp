@@ -247,8 +247,8 @@ TEST_F(model_draw_test, a_model_beyond_one_screen_edge_draws_nothing) {
 }
 
 // Models that cannot show are left out before their points are projected.
-// The same box with one more point 3000 cells out, used by no triangle, is
-// never left out that way; both must draw the same pixels and depths at
+// The same box with one more point 3000 cells out in every direction, used
+// by no triangle, is never left out that way; both must draw the same pixels and depths at
 // every placement around the screen's edges and the near limit, turned,
 // scaled and offset.
 TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
@@ -259,17 +259,24 @@ TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
       "1,1,1,2,126,1,6,126,126,6, 1,1,1,6,126,126,5,1,126,6, 2,1,1,3,126,1,7,126,126,6,"
       "2,1,1,7,126,126,6,1,126,6, 3,1,1,0,126,1,4,126,126,6, 3,1,1,4,126,126,7,1,126,6,\n";
   std::string wide = "Poly \"w\" 0,0, 0,\n9," + box.substr(2);
-  wide.insert(wide.find("\n12,"), ", 3000,0,0");
+  wide.insert(wide.find("\n12,"), " 3000,3000,3000,");
   object_type small, big;
   load_text(&small, "Poly \"s\" 0,0, 0,\n" + box);
   load_text(&big, wide);
   ASSERT_EQ(big.npoints, 9);
+  ASSERT_TRUE(big.points[8].x == 3000 * ONE && big.points[8].z == 3000 * ONE);
   std::mt19937 rng(8);
   const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   int shown = 0, hidden = 0;
-  for (int i = 0; i < 3000; ++i) {
-    const double depth = i % 3 == 0 ? r(-3, 4) : r(-5, 60);
-    const double x = r(-1.2, 1.2) * (depth + 100) * 0.5, y = r(-1.2, 1.2) * (depth + 100) * 0.32 * 5;
+  // The last 1500 close to the eye (0.6 to 10 cells), where a bound too
+  // short by a fraction of a cell leaves many pixels out; half of them
+  // turned by yaw alone, whose bound is a cylinder.
+  for (int i = 0; i < 4500; ++i) {
+    const double depth = i >= 3000 ? r(-99.4, -90) : i % 3 == 0 ? r(-3, 4) : r(-5, 60);
+    // Close ones mostly straddle the left or right edge, within 2 cells.
+    const double half_width = (depth + 100) * 0.5;
+    const double x = i >= 3000 && i % 5 ? (i % 4 < 2 ? -1 : 1) * (half_width + r(-2, 2)) : r(-1.2, 1.2) * half_width;
+    const double y = r(-1.2, 1.2) * (depth + 100) * 0.32 * 5;
     const float a = i % 4 == 0 ? 0.0f : static_cast<float>(r(-3, 3));
     const float b = static_cast<float>(r(-3, 3)), c = i % 4 == 1 ? 0.0f : static_cast<float>(r(-3, 3));
     const float s = i % 5 == 0 ? static_cast<float>(r(0.3, 3)) : 1.0f;
@@ -277,8 +284,8 @@ TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
     const fixed px = static_cast<fixed>(x * ONE), py = static_cast<fixed>(y * ONE), pz = static_cast<fixed>(depth * ONE);
     // The three forms, and each with the reach found beforehand.
     const auto draw = [&](object_type* m) {
-      if (i % 6 == 3)
-        draw_object_turned(m, px, py, pz, b, model_reach(m));
+      if (i % 6 == 3 || (i >= 3000 && i % 2))
+        draw_object_turned(m, px, py, pz, b, model_turned_reach(m));
       else if (i % 6 == 5)
         draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0, model_reach(m));
       else if (i % 6 == 4)
@@ -459,8 +466,10 @@ TEST_F(model_draw_test, the_cull_follows_the_camera_and_yscale) {
   }
 }
 
-// The reach bounds every point's length, heights in cells, and by little,
-// at the extremes of the coordinates and of yscale.
+// The reaches bound every point's length, heights in cells (and, for
+// draws turned by yaw alone, its distance from the vertical and its
+// height), and by little, at the extremes of the coordinates and of
+// yscale.
 TEST_F(model_draw_test, model_reach_bounds_the_longest_point_closely) {
   const fixed ys[] = {0, 1, 4, 5, 14, 15, 65535, 65536, 1000003, INT32_MAX, INT32_MIN, INT32_MIN + 1, -7, -65536};
   object_type m;
@@ -484,6 +493,13 @@ TEST_F(model_draw_test, model_reach_bounds_the_longest_point_closely) {
         const int64_t reach = model_reach(&m);
         EXPECT_GE(static_cast<long double>(reach), length) << k << " " << y << " " << x;
         EXPECT_LE(static_cast<long double>(reach), length + 3) << k << " " << y << " " << x;
+        // The bound for draws turned by yaw alone: from the vertical, and up or down.
+        const turned_reach turned = model_turned_reach(&m);
+        const long double across = std::sqrt(static_cast<long double>(x) * x + 12345.0L * 12345.0L);
+        EXPECT_GE(static_cast<long double>(turned.across), across) << k << " " << y << " " << x;
+        EXPECT_LE(static_cast<long double>(turned.across), across + 3) << k << " " << y << " " << x;
+        EXPECT_GE(static_cast<long double>(turned.height), std::abs(h)) << k << " " << y << " " << x;
+        EXPECT_LE(static_cast<long double>(turned.height), std::abs(h) + 3) << k << " " << y << " " << x;
       }
   yscale = old;
 }

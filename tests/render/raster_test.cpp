@@ -459,6 +459,16 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     std::shuffle(t.begin(), t.end(), rng);
     table.push_back(t);
   }
+  // Spans that end the buffers: one and two rows tall, down to the last
+  // row, ending in its last column, of every length up to two windows.
+  for (int32_t length = 1; length <= 17; ++length)
+    for (const int32_t rows : {1, 2}) {
+      const int32_t top = SCREEN_H - rows;
+      table.push_back({vtx(SCREEN_W - 1 - length, top, ONE, 3, 4), vtx(SCREEN_W - 1, top, 2 * ONE, 90, 7),
+                       vtx(SCREEN_W - 1, SCREEN_H, 3 * ONE, 50, 100)});
+      table.push_back({vtx(SCREEN_W - 1 - 2 * length, top, ONE, 3, 4), vtx(SCREEN_W - 1, top + 1, 2 * ONE, 90, 7),
+                       vtx(SCREEN_W - 1, SCREEN_H, 3 * ONE, 50, 100)});
+    }
   // Two rows tall at the limits of their short path's conditions: top rows
   // about the screen's first and last, columns in the first and last or
   // one beyond, the middle corner on either row, texel coordinates about
