@@ -51,23 +51,34 @@ AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-AVX2_INLINE __m256i lanes_of(__m256i v, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
-                             int32_t h) {
-  return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(a, b, c, d, e, f, g, h));
+// Byte shuffles taking the corners' dwords within each half (indices
+// 0..3 in the half): the five 32-byte chunks of a pair of vertices.
+constexpr std::array<std::array<int8_t, 32>, 5> CHUNK_ORDER = [] {
+  constexpr int dwords[5][8] = {{0, 1, 2, 3, 3, 0, 1, 2}, {0, 3, 0, 1, 2, 3, 0, 0}, {1, 2, 0, 0, 0, 1, 2, 3},
+                                {3, 0, 1, 2, 0, 3, 0, 1}, {2, 3, 0, 0, 1, 2, 0, 0}};
+  std::array<std::array<int8_t, 32>, 5> t{};
+  for (int m = 0; m < 5; ++m)
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 4; ++j) t[m][4 * i + j] = static_cast<int8_t>(4 * dwords[m][i] + j);
+  return t;
+}();
+AVX2_INLINE __m256i in_lanes(__m256i v, int m) {
+  return _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(CHUNK_ORDER[m].data())));
 }
 
-// The corners (CORNER_ROLES) of two neighbouring vertices from
-// pair = x y z 1 of the first, then of the second: 160 bytes as five
-// 32-byte stores. Each corner is 20 bytes: x y z 1 1, x y z 126 1,
-// x y z 1 126, x y z 126 126.
-AVX2_INLINE void store_corner_pair(raster_vertex* out, __m256i pair) {
+// The corners (CORNER_ROLES) of two neighbouring vertices, 160 bytes as
+// five 32-byte stores, from first = x y z 1 of the first vertex in both
+// halves, second the same for the second, both = the first's then the
+// second's. Each corner is 20 bytes: x y z 1 1, x y z 126 1, x y z 1 126,
+// x y z 126 126.
+AVX2_INLINE void store_corner_pair(raster_vertex* out, __m256i first, __m256i second, __m256i both) {
   const __m256i far = _mm256_set1_epi32(126);
   __m256i* const to = reinterpret_cast<__m256i*>(out);
-  _mm256_storeu_si256(to, lanes_of(pair, 0, 1, 2, 3, 3, 0, 1, 2));                                      // x y z 1 | 1 x y z
-  _mm256_storeu_si256(to + 1, _mm256_blend_epi32(lanes_of(pair, 0, 3, 0, 1, 2, 3, 0, 0), far, 0x41));   // 126 1 x y | z 1 126 x
-  _mm256_storeu_si256(to + 2, _mm256_blend_epi32(lanes_of(pair, 1, 2, 0, 0, 4, 5, 6, 7), far, 0x0C));   // y z 126 126 | x y z 1
-  _mm256_storeu_si256(to + 3, _mm256_blend_epi32(lanes_of(pair, 7, 4, 5, 6, 0, 7, 4, 5), far, 0x10));   // 1 x y z | 126 1 x y
-  _mm256_storeu_si256(to + 4, _mm256_blend_epi32(lanes_of(pair, 6, 7, 0, 4, 5, 6, 0, 0), far, 0xC4));   // z 1 126 x | y z 126 126
+  _mm256_storeu_si256(to, in_lanes(first, 0));                                     // x y z 1 | 1 x y z
+  _mm256_storeu_si256(to + 1, _mm256_blend_epi32(in_lanes(first, 1), far, 0x41));  // 126 1 x y | z 1 126 x
+  _mm256_storeu_si256(to + 2, _mm256_blend_epi32(in_lanes(both, 2), far, 0x0C));   // y z 126 126 | x y z 1
+  _mm256_storeu_si256(to + 3, _mm256_blend_epi32(in_lanes(second, 3), far, 0x10)); // 1 x y z | 126 1 x y
+  _mm256_storeu_si256(to + 4, _mm256_blend_epi32(in_lanes(second, 4), far, 0xC4)); // z 1 126 x | y z 126 126
 }
 
 // The corners of eight vertices in their four roles.
@@ -79,10 +90,14 @@ AVX2_INLINE void store_corners(raster_vertex* out, __m256i x, __m256i y, __m256i
   // x y z 1 of vertices k and k + 4 in the two halves.
   const __m256i v0 = _mm256_unpacklo_epi64(xy_lo, z1_lo), v1 = _mm256_unpackhi_epi64(xy_lo, z1_lo);
   const __m256i v2 = _mm256_unpacklo_epi64(xy_hi, z1_hi), v3 = _mm256_unpackhi_epi64(xy_hi, z1_hi);
-  store_corner_pair(out, _mm256_permute2x128_si256(v0, v1, 0x20));
-  store_corner_pair(out + 2 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v3, 0x20));
-  store_corner_pair(out + 4 * CORNER_ROLES, _mm256_permute2x128_si256(v0, v1, 0x31));
-  store_corner_pair(out + 6 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v3, 0x31));
+  store_corner_pair(out, _mm256_permute2x128_si256(v0, v0, 0x00), _mm256_permute2x128_si256(v1, v1, 0x00),
+                    _mm256_permute2x128_si256(v0, v1, 0x20));
+  store_corner_pair(out + 2 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v2, 0x00),
+                    _mm256_permute2x128_si256(v3, v3, 0x00), _mm256_permute2x128_si256(v2, v3, 0x20));
+  store_corner_pair(out + 4 * CORNER_ROLES, _mm256_permute2x128_si256(v0, v0, 0x11),
+                    _mm256_permute2x128_si256(v1, v1, 0x11), _mm256_permute2x128_si256(v0, v1, 0x31));
+  store_corner_pair(out + 6 * CORNER_ROLES, _mm256_permute2x128_si256(v2, v2, 0x11),
+                    _mm256_permute2x128_si256(v3, v3, 0x11), _mm256_permute2x128_si256(v2, v3, 0x31));
 }
 
 // Packs the lanes of `slots` whose bit is set in `mask` to out[0..].
@@ -102,7 +117,12 @@ struct diagonal {
                                         _mm256_cmpgt_epi32(_mm256_min_epi32(min_y, yb), _mm256_set1_epi32(SCREEN_H - 1))));
     const __m256i line = _mm256_or_si256(_mm256_and_si256(row, _mm256_cmpeq_epi32(yb, y)),
                                          _mm256_and_si256(column, _mm256_cmpeq_epi32(xb, x)));
-    return _mm256_or_si256(_mm256_or_si256(beyond, line), one_row_empty(xb, yb));
+    return _mm256_or_si256(beyond, line);
+  }
+  // The rows of a triangle one row tall.
+  AVX2_INLINE __m256i one_row(__m256i yb) const {
+    return _mm256_cmpeq_epi32(_mm256_sub_epi32(_mm256_max_epi32(max_y, yb), _mm256_min_epi32(min_y, yb)),
+                              _mm256_set1_epi32(1));
   }
   // one_row_draws_nothing; the far corner is (x3, y3), with x == x3 in
   // `column`.
@@ -204,8 +224,14 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
                           _mm256_max_epi32(y, y3),
                           _mm256_cmpeq_epi32(x, x3),
                           _mm256_cmpeq_epi32(y, y3)};
-    const __m256i draw1 = _mm256_andnot_si256(shared.fails(x1, y1), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d1, one)));
-    const __m256i draw2 = _mm256_andnot_si256(shared.fails(x2, y2), _mm256_and_si256(pass, _mm256_cmpgt_epi32(d2, one)));
+    __m256i fails1 = shared.fails(x1, y1), fails2 = shared.fails(x2, y2);
+    // Near the eye no triangle is one row tall.
+    if (!_mm256_testz_si256(_mm256_or_si256(shared.one_row(y1), shared.one_row(y2)), pass)) {
+      fails1 = _mm256_or_si256(fails1, shared.one_row_empty(x1, y1));
+      fails2 = _mm256_or_si256(fails2, shared.one_row_empty(x2, y2));
+    }
+    const __m256i draw1 = _mm256_andnot_si256(fails1, _mm256_and_si256(pass, _mm256_cmpgt_epi32(d1, one)));
+    const __m256i draw2 = _mm256_andnot_si256(fails2, _mm256_and_si256(pass, _mm256_cmpgt_epi32(d2, one)));
     // Triangle slots in drawing order: quad k's first, then its second.
     const __m256i lo = _mm256_unpacklo_epi32(draw1, draw2), hi = _mm256_unpackhi_epi32(draw1, draw2);
     const unsigned first8 =

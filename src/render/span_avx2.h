@@ -27,9 +27,11 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
                                                                    const uint8_t* tile) {
   const __m256i old_z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
   const __m256i seen = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), lanes);
-  const __m256i texel =
-      _mm256_and_si256(_mm256_add_epi32(_mm256_srai_epi32(u8, 16), _mm256_slli_epi32(_mm256_srai_epi32(v8, 16), 7)),
-                       _mm256_set1_epi32(TILE_SIZE - 1));
+  // Column and row as the low and high halves of each lane, summed with the
+  // row times 128 in one multiply-add: the same offset modulo the tile.
+  const __m256i texel = _mm256_and_si256(
+      _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u8, 16), v8, 0xAA), _mm256_set1_epi32(128 << 16 | 1)),
+      _mm256_set1_epi32(TILE_SIZE - 1));
   // Eight plain byte loads: the offsets are inside the tile for every lane,
   // and a gather is slower on the CPUs at hand.
   const __m128i lo = _mm256_castsi256_si128(texel), hi = _mm256_extracti128_si256(texel, 1);
