@@ -4,14 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "core/cpu.h"
 #include "land/land_walk.h"
 
 namespace land_rows {
 namespace {
-bool cpu_fits() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-}
 bool scalar_forced = false;
 
 // For each 8-bit mask, the lanes set in it, first to last, as indices.
@@ -141,8 +138,7 @@ struct diagonal {
 }  // namespace
 
 bool vector_rows() {
-  static const bool fits = cpu_fits();
-  return fits && !scalar_forced;
+  return cpu_has_avx2() && !scalar_forced;
 }
 void use_scalar_rows(bool scalar) { scalar_forced = scalar; }
 

@@ -8,6 +8,7 @@
 
 #include <immintrin.h>
 
+#include "core/cpu.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/placement.h"
@@ -398,11 +399,6 @@ __attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(obje
     draw_triangles_avx2<true>(model);
   else
     draw_triangles_avx2<false>(model);
-}
-
-bool cpu_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
 }
 
 bool plain_triangles = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/cpu.h"
 #include "render/raster.h"
 #include "render/view.h"
 
@@ -508,10 +509,7 @@ __attribute__((target("avx2"))) uint8_t place_points_avx2(point_type* points, in
   return project_points_avx2(points, n, pl, a);
 }
 
-bool avx2_points_available() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
+bool avx2_points_available() { return cpu_has_avx2(); }
 
 void use_scalar_points(bool scalar) { points_build = scalar ? 0 : avx2_points_available(); }
 
