@@ -354,6 +354,22 @@ struct inlined_avx2_span {
                                                              const raster_vertex& p1, const raster_vertex& p2) {
     return start_walk_avx2(w, p0, p1, p2);
   }
+  __attribute__((target("avx2"), always_inline)) static __m128i steps(__m128i across, int32_t d) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[d & 3])));
+  }
+  // Rows y and y + 1, each xr - xl <= 3; a row with xl >= xr draws nothing.
+  // Steps as draw_on_screen_span's (the same products, truncated alike).
+  __attribute__((target("avx2"))) NO_CLONE static void draw_pair(const uint8_t* tile, int32_t y, int32_t xla,
+                                                                 int32_t xra, __m128i lefta, __m128i acrossa,
+                                                                 int32_t xlb, int32_t xrb, __m128i leftb,
+                                                                 __m128i acrossb) {
+    const int32_t da = xra - xla, db = xrb - xlb;
+    const int32_t ca = da > 0 ? da + 1 : 0, cb = db > 0 ? db + 1 : 0;
+    const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
+    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile,
+                _mm256_setr_m128i(_mm_set1_epi32(ca), _mm_set1_epi32(cb)), _mm256_setr_m128i(lefta, leftb),
+                _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
+  }
 };
 
 // The AVX2 routine inlined with its room check, for builds that draw the
@@ -467,15 +483,43 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
   if (!Span::start(w, p0, p1, p2)) return;
   // One loop for both parts, the part's steps picked by index: a second
   // loop's exit would mispredict once more a triangle.
-  for (;;) {
+  const auto next_row = [&w] {
     const walk_steps& step = w.part[w.y >= w.y_mid];
     ++w.y;
     w.x += step.x;
     w.left = _mm_add_epi32(w.left, step.left);
     w.across = _mm_add_epi32(w.across, step.across);
-    const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(w.x) >> 16), xr = static_cast<int32_t>(w.x >> 48);
-    if (xl < xr) draw_on_screen_span<Span>(tile, w.y, xl, xr, w.left, w.across);
-    if (w.y == w.y_last) return;
+  };
+  const auto xl_of = [&w] { return static_cast<int32_t>(static_cast<uint32_t>(w.x) >> 16); };
+  const auto xr_of = [&w] { return static_cast<int32_t>(w.x >> 48); };
+  if constexpr (requires { Span::draw_pair; }) {
+    // Rows two at a time: two short spans share one window, and an empty
+    // row in a pair costs no branch.
+    for (;;) {
+      next_row();
+      const int32_t ya = w.y, xla = xl_of(), xra = xr_of();
+      const __m128i lefta = w.left, acrossa = w.across;
+      if (w.y == w.y_last) {
+        if (xla < xra) draw_on_screen_span<Span>(tile, ya, xla, xra, lefta, acrossa);
+        return;
+      }
+      next_row();
+      const int32_t xlb = xl_of(), xrb = xr_of();
+      if (xra - xla <= 3 && xrb - xlb <= 3) {
+        Span::draw_pair(tile, ya, xla, xra, lefta, acrossa, xlb, xrb, w.left, w.across);
+      } else {
+        if (xla < xra) draw_on_screen_span<Span>(tile, ya, xla, xra, lefta, acrossa);
+        if (xlb < xrb) draw_on_screen_span<Span>(tile, w.y, xlb, xrb, w.left, w.across);
+      }
+      if (w.y == w.y_last) return;
+    }
+  } else {
+    for (;;) {
+      next_row();
+      const int32_t xl = xl_of(), xr = xr_of();
+      if (xl < xr) draw_on_screen_span<Span>(tile, w.y, xl, xr, w.left, w.across);
+      if (w.y == w.y_last) return;
+    }
   }
 }
 

@@ -50,6 +50,52 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
   _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(old_px, t, pack(seen)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), _mm256_blendv_epi8(old_z, z8, seen));
 }
+
+// Two rows' spans of at most 4 pixels each in one window: lanes 0..3 from
+// d0 / zp0 on, lanes 4..7 from d1 / zp1. `start` and `step` hold each row's
+// u, v, z in lanes 0..2 of their halves. Row 0 is stored first: its write-back
+// past a row's end may cover row 1's first columns, which row 1 then writes.
+__attribute__((target("avx2"), always_inline)) inline void pair_window(uint8_t* d0, uint32_t* zp0, uint8_t* d1,
+                                                                        uint32_t* zp1, const uint8_t* tile,
+                                                                        __m256i counts, __m256i start, __m256i step) {
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+  const __m256i u8 = _mm256_add_epi32(_mm256_shuffle_epi32(start, 0x00),
+                                      _mm256_mullo_epi32(k, _mm256_shuffle_epi32(step, 0x00)));
+  const __m256i v8 = _mm256_add_epi32(_mm256_shuffle_epi32(start, 0x55),
+                                      _mm256_mullo_epi32(k, _mm256_shuffle_epi32(step, 0x55)));
+  const __m256i z8 = _mm256_add_epi32(_mm256_shuffle_epi32(start, 0xAA),
+                                      _mm256_mullo_epi32(k, _mm256_shuffle_epi32(step, 0xAA)));
+  const __m256i old_z = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zp0)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp1)));
+  const __m256i seen =
+      _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), _mm256_cmpgt_epi32(counts, k));
+  const __m256i texel = _mm256_and_si256(
+      _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u8, 16), v8, 0xAA), _mm256_set1_epi32(128 << 16 | 1)),
+      _mm256_set1_epi32(TILE_SIZE - 1));
+  const __m128i lo = _mm256_castsi256_si128(texel), hi = _mm256_extracti128_si256(texel, 1);
+  const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)), b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
+  const uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)), e = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
+  const auto at = [tile](uint64_t i) { return tile[static_cast<uint32_t>(i)]; };
+  __m128i t = _mm_cvtsi32_si128(at(a));
+  t = _mm_insert_epi8(t, at(a >> 32), 1);
+  t = _mm_insert_epi8(t, at(b), 2);
+  t = _mm_insert_epi8(t, at(b >> 32), 3);
+  t = _mm_insert_epi8(t, at(c), 4);
+  t = _mm_insert_epi8(t, at(c >> 32), 5);
+  t = _mm_insert_epi8(t, at(e), 6);
+  t = _mm_insert_epi8(t, at(e >> 32), 7);
+  int32_t p0, p1;
+  __builtin_memcpy(&p0, d0, 4);
+  __builtin_memcpy(&p1, d1, 4);
+  const __m128i px = _mm_blendv_epi8(_mm_setr_epi32(p0, p1, 0, 0), t, pack(seen));
+  const __m256i z = _mm256_blendv_epi8(old_z, z8, seen);
+  p0 = _mm_cvtsi128_si32(px);
+  p1 = _mm_extract_epi32(px, 1);
+  __builtin_memcpy(d0, &p0, 4);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(zp0), _mm256_castsi256_si128(z));
+  __builtin_memcpy(d1, &p1, 4);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(zp1), _mm256_extracti128_si256(z, 1));
+}
 }  // namespace span_avx2_detail
 
 // span_pixels_avx2's windows, for callers built for AVX2 that inline them
