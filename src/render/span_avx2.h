@@ -17,23 +17,15 @@ __attribute__((target("avx2"), always_inline)) inline __m128i pack(__m256i x) {
   return _mm_unpacklo_epi32(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
 }
 
-// Eight pixels from d / zp on. A pixel is seen where its depth is below the
-// stored one, unsigned: where the larger of the two is not its own. `lanes`
-// masks the pixels that belong to the span; the others are written back as
-// read. No early way out for a hidden window: the branch would mispredict
-// at every visibility edge, and costs more than it saves.
-__attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, uint32_t* zp, __m256i u8,
-                                                                   __m256i v8, __m256i z8, __m256i lanes,
-                                                                   const uint8_t* tile) {
-  const __m256i old_z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
-  const __m256i seen = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), lanes);
-  // Column and row as the low and high halves of each lane, summed with the
-  // row times 128 in one multiply-add: the same offset modulo the tile.
+// The eight lanes' texels, in the low bytes. Column and row as the low and
+// high halves of each lane, summed with the row times 128 in one
+// multiply-add: the same offset modulo the tile. Then eight plain byte
+// loads: the offsets are inside the tile for every lane, and a gather is
+// slower on the CPUs at hand.
+__attribute__((target("avx2"), always_inline)) inline __m128i texels(__m256i u8, __m256i v8, const uint8_t* tile) {
   const __m256i texel = _mm256_and_si256(
       _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u8, 16), v8, 0xAA), _mm256_set1_epi32(128 << 16 | 1)),
       _mm256_set1_epi32(TILE_SIZE - 1));
-  // Eight plain byte loads: the offsets are inside the tile for every lane,
-  // and a gather is slower on the CPUs at hand.
   const __m128i lo = _mm256_castsi256_si128(texel), hi = _mm256_extracti128_si256(texel, 1);
   const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)), b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
   const uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)), e = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
@@ -46,6 +38,20 @@ __attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, ui
   t = _mm_insert_epi8(t, at(c >> 32), 5);
   t = _mm_insert_epi8(t, at(e), 6);
   t = _mm_insert_epi8(t, at(e >> 32), 7);
+  return t;
+}
+
+// Eight pixels from d / zp on. A pixel is seen where its depth is below the
+// stored one, unsigned: where the larger of the two is not its own. `lanes`
+// masks the pixels that belong to the span; the others are written back as
+// read. No early way out for a hidden window: the branch would mispredict
+// at every visibility edge, and costs more than it saves.
+__attribute__((target("avx2"), always_inline)) inline void window(uint8_t* d, uint32_t* zp, __m256i u8,
+                                                                   __m256i v8, __m256i z8, __m256i lanes,
+                                                                   const uint8_t* tile) {
+  const __m256i old_z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp));
+  const __m256i seen = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), lanes);
+  const __m128i t = texels(u8, v8, tile);
   const __m128i old_px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(old_px, t, pack(seen)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), _mm256_blendv_epi8(old_z, z8, seen));
@@ -69,21 +75,7 @@ __attribute__((target("avx2"), always_inline)) inline void pair_window(uint8_t* 
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp1)));
   const __m256i seen =
       _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), _mm256_cmpgt_epi32(counts, k));
-  const __m256i texel = _mm256_and_si256(
-      _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u8, 16), v8, 0xAA), _mm256_set1_epi32(128 << 16 | 1)),
-      _mm256_set1_epi32(TILE_SIZE - 1));
-  const __m128i lo = _mm256_castsi256_si128(texel), hi = _mm256_extracti128_si256(texel, 1);
-  const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(lo)), b = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
-  const uint64_t c = static_cast<uint64_t>(_mm_cvtsi128_si64(hi)), e = static_cast<uint64_t>(_mm_extract_epi64(hi, 1));
-  const auto at = [tile](uint64_t i) { return tile[static_cast<uint32_t>(i)]; };
-  __m128i t = _mm_cvtsi32_si128(at(a));
-  t = _mm_insert_epi8(t, at(a >> 32), 1);
-  t = _mm_insert_epi8(t, at(b), 2);
-  t = _mm_insert_epi8(t, at(b >> 32), 3);
-  t = _mm_insert_epi8(t, at(c), 4);
-  t = _mm_insert_epi8(t, at(c >> 32), 5);
-  t = _mm_insert_epi8(t, at(e), 6);
-  t = _mm_insert_epi8(t, at(e >> 32), 7);
+  const __m128i t = texels(u8, v8, tile);
   int32_t p0, p1;
   __builtin_memcpy(&p0, d0, 4);
   __builtin_memcpy(&p1, d1, 4);
