@@ -135,6 +135,37 @@ struct diagonal {
     return _mm256_and_si256(one_row, why);
   }
 };
+
+// A corner in lanes: column, row and its index in the corner array.
+struct corner_lanes {
+  __m256i x, y, index;
+};
+// The rasteriser's order of three corners (sorted_triangles): three
+// compare-and-swaps by row, then the top two by column on a flat top.
+AVX2_INLINE void swap_where(corner_lanes& a, corner_lanes& b, __m256i m) {
+  const corner_lanes was = a;
+  a = {_mm256_blendv_epi8(a.x, b.x, m), _mm256_blendv_epi8(a.y, b.y, m), _mm256_blendv_epi8(a.index, b.index, m)};
+  b = {_mm256_blendv_epi8(b.x, was.x, m), _mm256_blendv_epi8(b.y, was.y, m), _mm256_blendv_epi8(b.index, was.index, m)};
+}
+AVX2_INLINE void sort_corners(corner_lanes& p0, corner_lanes& p1, corner_lanes& p2) {
+  swap_where(p0, p1, _mm256_cmpgt_epi32(p0.y, p1.y));
+  swap_where(p0, p2, _mm256_cmpgt_epi32(p0.y, p2.y));
+  swap_where(p1, p2, _mm256_cmpgt_epi32(p1.y, p2.y));
+  swap_where(p0, p1, _mm256_and_si256(_mm256_cmpeq_epi32(p0.y, p1.y), _mm256_cmpgt_epi32(p0.x, p1.x)));
+}
+
+// Both triangles of quad k, in slots 2k and 2k + 1 as list_quads_avx2
+// packs them, from `before` and `middle` on.
+struct pair_packing {
+  int32_t before, middle;  // where the first and the last eight slots go
+  __m256i first8, last8;   // their lanes in order (PACKED_LANES)
+};
+AVX2_INLINE void pack_pairs(int32_t* to, __m256i first, __m256i second, const pair_packing& p) {
+  const __m256i l = _mm256_unpacklo_epi32(first, second), h = _mm256_unpackhi_epi32(first, second);
+  store8(to + p.before, _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(l, h, 0x20), p.first8));
+  store8(to + p.middle, _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(l, h, 0x31), p.last8));
+}
+AVX2_INLINE __m256i plus(__m256i v, int32_t k) { return _mm256_add_epi32(v, _mm256_set1_epi32(k)); }
 }  // namespace
 
 bool vector_rows() {
@@ -237,7 +268,32 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
     const __m256i slots = _mm256_add_epi32(_mm256_set1_epi32(2 * s), lane);
     const int32_t before = n;
     n += pack_lanes(out.triangles + n, slots, first8);
+    const int32_t middle = n;
     n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(8)), last8);
+    if (out.first) {
+      // Byte offsets of the corners in the roles listed_triangles takes:
+      // the column before's second and last.
+      constexpr int32_t R = sizeof(raster_vertex);
+      const __m256i at = _mm256_mullo_epi32(columns, _mm256_set1_epi32(CORNER_ROLES * R));
+      const __m256i here = plus(at, q.corners_here), above = plus(at, q.corners_above);
+      const __m256i opposite = plus(above, (3 - CORNER_ROLES) * R);
+      corner_lanes a1{x, y, here}, b1{x1, y1, plus(here, (1 - CORNER_ROLES) * R)}, c1{x3, y3, opposite};
+      corner_lanes a2{x, y, here}, b2{x2, y2, plus(above, 2 * R)}, c2{x3, y3, opposite};
+      sort_corners(a1, b1, c1);
+      sort_corners(a2, b2, c2);
+      const pair_packing p{before, middle, load8_bytes(PACKED_LANES[first8].data()),
+                           load8_bytes(PACKED_LANES[last8].data())};
+      pack_pairs(out.first, a1.index, a2.index, p);
+      pack_pairs(out.second, b1.index, b2.index, p);
+      pack_pairs(out.third, c1.index, c2.index, p);
+      // The tile byte before column s, unless it lies before the map.
+      const uint8_t* const t = q.tiles + s;
+      const __m128i bytes = s >= q.tiles_from ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t - 1))
+                                              : _mm_slli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), 8);
+      static_assert(TILE_SIZE == 1 << 14);
+      const __m256i tiles = _mm256_slli_epi32(_mm256_cvtepu8_epi32(bytes), 14);
+      pack_pairs(out.tile_at, tiles, tiles, p);
+    }
     const unsigned all = first8 | last8 << 8;
     for (; objects; objects &= objects - 1) {
       const int k = __builtin_ctz(objects);
