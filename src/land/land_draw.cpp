@@ -6,6 +6,8 @@
 #include "render/raster.h"
 
 namespace {
+bool single_triangles = false;
+
 // The walk's output straight into the rasteriser and the model drawing. The
 // walk has already left out the triangles the rasteriser would reject.
 struct render_sink {
@@ -13,7 +15,7 @@ struct render_sink {
   void triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c, int tile) {
     draw_unrejected_triangle(a, b, c, texture_buffer + tile * TILE_SIZE);
   }
-  void triangles(const sorted_triangles& t, int32_t from, int32_t to) { draw_sorted_triangles(t, from, to); }
+
   void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { draw_line(x0, y0, x1, y1, WIRE_FRAME_COLOUR); }
   // The models do not change during one walk: each one's reach is found
   // once.
@@ -29,10 +31,23 @@ struct render_sink {
   }
   turned_reach reach[NUM_OBJECTS];
 };
+// With the rows worked eight at a time, the triangles in runs.
+struct run_sink : render_sink {
+  void triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
+    draw_sorted_triangles(t, entries, from, to);
+  }
+};
 }  // namespace
+
+void use_single_land_triangles(bool single) { single_triangles = single; }
 
 void land_type::draw_land() {
   update_camera_matrix();
-  render_sink sink;
-  walk_land(*this, sink);
+  if (single_triangles) {
+    render_sink sink;
+    walk_land(*this, sink);
+  } else {
+    run_sink sink;
+    walk_land(*this, sink);
+  }
 }

@@ -156,15 +156,6 @@ AVX2_INLINE void sort_corners(corner_lanes& p0, corner_lanes& p1, corner_lanes& 
 
 // Both triangles of quad k, in slots 2k and 2k + 1 as list_quads_avx2
 // packs them, from `before` and `middle` on.
-struct pair_packing {
-  int32_t before, middle;  // where the first and the last eight slots go
-  __m256i first8, last8;   // their lanes in order (PACKED_LANES)
-};
-AVX2_INLINE void pack_pairs(int32_t* to, __m256i first, __m256i second, const pair_packing& p) {
-  const __m256i l = _mm256_unpacklo_epi32(first, second), h = _mm256_unpackhi_epi32(first, second);
-  store8(to + p.before, _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(l, h, 0x20), p.first8));
-  store8(to + p.middle, _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(l, h, 0x31), p.last8));
-}
 AVX2_INLINE __m256i plus(__m256i v, int32_t k) { return _mm256_add_epi32(v, _mm256_set1_epi32(k)); }
 }  // namespace
 
@@ -219,6 +210,10 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
   const __m256i one = _mm256_set1_epi32(65536), two = _mm256_set1_epi32(2 * 65536);
   const __m256i far = _mm256_set1_epi32(q.far_limit);
   const __m256i no_object = _mm256_set1_epi32(0x7F);
+  // Quad k's two triangles: slots 2k and 2k + 1, or entries k and k + stride.
+  const __m256i slot_lanes = out.first ? _mm256_setr_epi32(0, out.stride, 1, 1 + out.stride, 2, 2 + out.stride, 3,
+                                                           3 + out.stride)
+                                       : lane;
   int32_t n = 0, no = 0;
   for (int32_t c = q.first; c < q.end; c += 8) {
     const int32_t s = std::min(c, q.hi - 8);
@@ -265,11 +260,10 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permute2x128_si256(lo, hi, 0x20))));
     const unsigned last8 =
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permute2x128_si256(lo, hi, 0x31))));
-    const __m256i slots = _mm256_add_epi32(_mm256_set1_epi32(2 * s), lane);
+    const __m256i slots = _mm256_add_epi32(_mm256_set1_epi32(out.first ? s : 2 * s), slot_lanes);
     const int32_t before = n;
     n += pack_lanes(out.triangles + n, slots, first8);
-    const int32_t middle = n;
-    n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(8)), last8);
+    n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(out.first ? 4 : 8)), last8);
     if (out.first) {
       // Byte offsets of the corners in the roles listed_triangles takes:
       // the column before's second and last.
@@ -281,18 +275,22 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
       corner_lanes a2{x, y, here}, b2{x2, y2, plus(above, 2 * R)}, c2{x3, y3, opposite};
       sort_corners(a1, b1, c1);
       sort_corners(a2, b2, c2);
-      const pair_packing p{before, middle, load8_bytes(PACKED_LANES[first8].data()),
-                           load8_bytes(PACKED_LANES[last8].data())};
-      pack_pairs(out.first, a1.index, a2.index, p);
-      pack_pairs(out.second, b1.index, b2.index, p);
-      pack_pairs(out.third, c1.index, c2.index, p);
+      // Lanes of columns already done are written again with the same values.
+      const int32_t k2 = s + out.stride;
+      store8(out.first + s, a1.index);
+      store8(out.first + k2, a2.index);
+      store8(out.second + s, b1.index);
+      store8(out.second + k2, b2.index);
+      store8(out.third + s, c1.index);
+      store8(out.third + k2, c2.index);
       // The tile byte before column s, unless it lies before the map.
       const uint8_t* const t = q.tiles + s;
       const __m128i bytes = s >= q.tiles_from ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t - 1))
                                               : _mm_slli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), 8);
       static_assert(TILE_SIZE == 1 << 14);
       const __m256i tiles = _mm256_slli_epi32(_mm256_cvtepu8_epi32(bytes), 14);
-      pack_pairs(out.tile_at, tiles, tiles, p);
+      store8(out.tile_at + s, tiles);
+      store8(out.tile_at + k2, tiles);
     }
     const unsigned all = first8 | last8 << 8;
     for (; objects; objects &= objects - 1) {

@@ -252,12 +252,15 @@ struct quad_lists {
   int32_t* triangles;  // 2 column + 1 for a quad's second triangle; room for 2 vs + 16
   object_at* objects;  // room for vs + 8
   int32_t ntriangles, nobjects;
-  // Null, or the same triangles as sorted_triangles (room as `triangles`).
+  // Null, or sorted_triangles' lists (room for 2 stride entries each):
+  // then `triangles` holds entries, column + stride for a quad's second
+  // triangle.
   int32_t *first = nullptr, *second = nullptr, *third = nullptr, *tile_at = nullptr;
+  int32_t stride = 0;
 };
 // The triangles and objects of the quads first .. end - 1 that the walk's
-// scalar loop hands on, in its order; with `first` set, also with their
-// corners in the rasteriser's order.
+// scalar loop hands on, in its order; with `first` set, as entries of
+// their lists with the corners in the rasteriser's order.
 void list_quads_avx2(const quad_row& q, quad_lists& out);
 
 // A row's cells whose quads are not drawn, for their objects only.
@@ -296,14 +299,20 @@ struct listed_triangles {
   }
 };
 
+// draw_land hands the rasteriser one triangle at a time, as on a CPU
+// without AVX2 (for tests and benchmarks).
+void use_single_land_triangles(bool single);
+
 // A sink that takes whole runs of the triangles it would be handed one by
 // one, with their corners sorted for the rasteriser (sorted_triangles).
 template <class Sink>
-concept takes_sorted_triangles = requires(Sink& s, const sorted_triangles& t) { s.triangles(t, 0, 0); };
+concept takes_sorted_triangles = requires(Sink& s, const sorted_triangles& t, const int32_t* e) {
+  s.triangles(t, e, 0, 0);
+};
 
 // Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
-// int32_t z, float yaw); optionally triangles(sorted_triangles, from, to)
+// int32_t z, float yaw); optionally triangles(sorted_triangles, entries, from, to)
 // for the rows worked eight at a time. Uses the camera matrix as it stands.
 template <class Sink>
 void walk_land(land_type& l, Sink& sink) {
@@ -387,7 +396,7 @@ void walk_land(land_type& l, Sink& sink) {
   static std::vector<int32_t> sorted_rows;  // first, second, third, tile_at
   if (vector && triangle_rows.size() < 2 * static_cast<size_t>(vs) + 16) {
     triangle_rows.resize(2 * static_cast<size_t>(vs) + 16);
-    if (sorted_lists) sorted_rows.resize(4 * triangle_rows.size());
+    if (sorted_lists) sorted_rows.resize(8 * static_cast<size_t>(vs));
     object_rows.resize(static_cast<size_t>(vs) + 8);
     corner_rows.resize(2 * land_rows::CORNER_ROLES * static_cast<size_t>(vs));
   }
@@ -524,16 +533,16 @@ void walk_land(land_type& l, Sink& sink) {
                                   objects ? object_map + V * 256 + A : nullptr, q_first, q_end,
                                   std::max(l_first, 1), l_end,
                                   clip ? static_cast<int32_t>(clip_depth) : INT32_MAX};
-        const size_t room = triangle_rows.size();
         if constexpr (sorted_lists) {
           quads.tiles = texture_map + (V - 1) * 256 + A;
           quads.tiles_from = 1 - A - (V - 1) * 256;
           quads.corners_here = static_cast<int32_t>(sizeof(raster_vertex) * (corners - corner_rows.data()));
           quads.corners_above = static_cast<int32_t>(sizeof(raster_vertex) * (corners_above - corner_rows.data()));
+          lists.stride = vs;
           lists.first = sorted_rows.data();
-          lists.second = lists.first + room;
-          lists.third = lists.second + room;
-          lists.tile_at = lists.third + room;
+          lists.second = lists.first + 2 * vs;
+          lists.third = lists.second + 2 * vs;
+          lists.tile_at = lists.third + 2 * vs;
         }
         land_rows::list_quads_avx2(quads, lists);
         const listed_triangles here{corners, corners_above, texture_map + (V - 1) * 256 + A - 1};
@@ -541,7 +550,7 @@ void walk_land(land_type& l, Sink& sink) {
                                       lists.tile_at};
         const auto draw = [&](int32_t from, int32_t to) {
           if constexpr (sorted_lists)
-            sink.triangles(sorted, from, to);
+            sink.triangles(sorted, lists.triangles, from, to);
           else
             here.draw(sink, lists.triangles, from, to);
         };

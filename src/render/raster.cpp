@@ -757,14 +757,17 @@ void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, co
   fill_unrejected(&a, &b, &c, tile);
 }
 
-void draw_sorted_triangles(const sorted_triangles& t, int32_t from, int32_t to) {
+void draw_sorted_triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
   // In locals: the calls below could otherwise change them.
   const char* const corners = reinterpret_cast<const char*>(t.corners);
   const int32_t *const first = t.first, *const second = t.second, *const third = t.third;
   const uint8_t* const tiles = t.tiles;
   const int32_t* const tile_at = t.tile_at;
   const auto at = [corners](int32_t offset) { return reinterpret_cast<const raster_vertex*>(corners + offset); };
-  for (int32_t i = from; i < to; ++i) fill_sorted<true>(at(first[i]), at(second[i]), at(third[i]), tiles + tile_at[i]);
+  for (int32_t i = from; i < to; ++i) {
+    const int32_t e = entries[i];
+    fill_sorted<true>(at(first[e]), at(second[e]), at(third[e]), tiles + tile_at[e]);
+  }
 }
 
 namespace {

@@ -562,4 +562,50 @@ TEST_F(LandWalkTest, RowsEightAtATimeMakeTheScalarLoopsCalls) {
   EXPECT_GT(compared, 40);
 }
 
+// The rows' triangles handed on in sorted runs draw the frame the single
+// calls draw, pixel for pixel and depth for depth, over windows on and off
+// the map's edges (the tiles of its first row and column).
+TEST_F(LandWalkTest, SortedRunsDrawTheSingleTrianglesFrame) {
+  if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
+  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
+  std::vector<uint32_t> depths(SCREEN_BYTES);
+  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  uint8_t* const saved_texture = texture_buffer;
+  double_buffer = pixels.data();
+  z_buffer = depths.data();
+  texture_buffer = texture.data();
+  rough_land(l);
+  settings.obj_nodraw = 1;
+  std::vector<view> views = test_views();
+  views.push_back({0.3f, 0.4f, 0.0f, 4, 0.5, 0.5, false});  // the map's corner: row 1 reads row 0's tiles
+  int drawn = 0;
+  for (int32_t size : {10, 64, 128, 256}) {
+    ASSERT_EQ(l.set_view_size(size), 1);
+    for (size_t k = 0; k < views.size(); ++k) {
+      place_camera(l, views[k]);
+      l.clip_dist = k % 2 ? 1 : 0xFF;
+      std::vector<uint8_t> frames[2];
+      std::vector<uint32_t> frame_depths[2];
+      for (int single = 0; single < 2; ++single) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+        use_single_land_triangles(single == 1);
+        l.draw_land();
+        frames[single] = pixels;
+        frame_depths[single] = depths;
+      }
+      use_single_land_triangles(false);
+      EXPECT_TRUE(frames[0] == frames[1]) << size << where(views[k]);
+      EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << size << where(views[k]);
+      drawn += frames[1] != std::vector<uint8_t>(SCREEN_BYTES, 0);
+    }
+  }
+  EXPECT_GT(drawn, 60);
+  double_buffer = saved_pixels;
+  z_buffer = saved_depths;
+  texture_buffer = saved_texture;
+}
+
 }  // namespace
