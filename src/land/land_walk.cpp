@@ -136,7 +136,7 @@ struct diagonal {
   }
 };
 
-// A corner in lanes: column, row and its index in the corner array.
+// A corner in lanes: column, row and its record's byte offset.
 struct corner_lanes {
   __m256i x, y, index;
 };
@@ -154,8 +154,6 @@ AVX2_INLINE void sort_corners(corner_lanes& p0, corner_lanes& p1, corner_lanes& 
   swap_where(p0, p1, _mm256_and_si256(_mm256_cmpeq_epi32(p0.y, p1.y), _mm256_cmpgt_epi32(p0.x, p1.x)));
 }
 
-// Both triangles of quad k, in slots 2k and 2k + 1 as list_quads_avx2
-// packs them, from `before` and `middle` on.
 AVX2_INLINE __m256i plus(__m256i v, int32_t k) { return _mm256_add_epi32(v, _mm256_set1_epi32(k)); }
 }  // namespace
 
@@ -265,8 +263,9 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
     n += pack_lanes(out.triangles + n, slots, first8);
     n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(out.first ? 4 : 8)), last8);
     if (out.first) {
-      // Byte offsets of the corners in the roles listed_triangles takes:
-      // the column before's second and last.
+      // The corners' records as listed_triangles takes them: role 0 of
+      // this row's vertex, role 1 of the one before it, role 2 of the row
+      // before's vertex and role 3 of the one before that.
       constexpr int32_t R = sizeof(raster_vertex);
       const __m256i at = _mm256_mullo_epi32(columns, _mm256_set1_epi32(CORNER_ROLES * R));
       const __m256i here = plus(at, q.corners_here), above = plus(at, q.corners_above);
