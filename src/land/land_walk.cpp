@@ -262,7 +262,7 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
     const int32_t before = n;
     n += pack_lanes(out.triangles + n, slots, first8);
     n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(out.first ? 4 : 8)), last8);
-    if (out.first) {
+    if (out.first && (first8 | last8)) {
       // The corners' records as listed_triangles takes them: role 0 of
       // this row's vertex, role 1 of the one before it, role 2 of the row
       // before's vertex and role 3 of the one before that.
