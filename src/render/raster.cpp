@@ -716,14 +716,12 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
-// Corners in any order, sorted here. The rejections below are those the
-// landscape's caller has not made; the rest draw nothing further on.
-__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
-                                                           const raster_vertex* q2, const uint8_t* tile) {
-  // Three compare-and-swaps by row; corners with equal rows keep this order.
-  if (q1->sy < q0->sy) std::swap(q0, q1);
-  if (q2->sy < q0->sy) std::swap(q0, q2);
-  if (q2->sy < q1->sy) std::swap(q1, q2);
+// Sorted by row, and with Ordered also the top two by column where they
+// share the top row. The rejections below are those the landscape's caller
+// has not made; the rest draw nothing further on.
+template <bool Ordered = false>
+__attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, const raster_vertex* q1,
+                                                       const raster_vertex* q2, const uint8_t* tile) {
   const int32_t y0 = q0->sy, rows = q2->sy - y0;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
@@ -731,7 +729,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   // cells end here.
   if (rows <= 1) {
     if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
-    if (q0->sx > q1->sx) std::swap(q0, q1);
+    if (!Ordered && q0->sx > q1->sx) std::swap(q0, q1);
     // The AVX2 builds draw rows above the last only.
     if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
@@ -741,7 +739,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   }
   // Below the screen: the short paths would draw rows past the buffers.
   if (y0 > Y_LAST) return;
-  if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  if (!Ordered && q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
   // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
   const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
   if (rows == 2) {
@@ -754,6 +752,16 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   } else {
     fill_on_screen(*q0, *q1, *q2, tile);
   }
+}
+
+// Corners in any order, sorted here.
+__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
+                                                           const raster_vertex* q2, const uint8_t* tile) {
+  // Three compare-and-swaps by row; corners with equal rows keep this order.
+  if (q1->sy < q0->sy) std::swap(q0, q1);
+  if (q2->sy < q0->sy) std::swap(q0, q2);
+  if (q2->sy < q1->sy) std::swap(q1, q2);
+  fill_sorted(q0, q1, q2, tile);
 }
 }  // namespace
 
@@ -773,6 +781,19 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
 void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                               const uint8_t* tile) {
   fill_unrejected(&a, &b, &c, tile);
+}
+
+void draw_sorted_triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
+  // In locals: the calls below could otherwise change them.
+  const char* const corners = reinterpret_cast<const char*>(t.corners);
+  const int32_t *const first = t.first, *const second = t.second, *const third = t.third;
+  const uint8_t* const tiles = t.tiles;
+  const int32_t* const tile_at = t.tile_at;
+  const auto at = [corners](int32_t offset) { return reinterpret_cast<const raster_vertex*>(corners + offset); };
+  for (int32_t i = from; i < to; ++i) {
+    const int32_t e = entries[i];
+    fill_sorted<true>(at(first[e]), at(second[e]), at(third[e]), tiles + tile_at[e]);
+  }
 }
 
 namespace {
