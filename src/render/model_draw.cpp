@@ -339,22 +339,27 @@ __attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const
   return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
 }
 
-// hand_on's corners built from one load each: tz, sx, sy lie side by
-// side in the point, so a shuffle puts sx, sy, z in order and u goes in
-// after them.
+// hand_on's corners stored as the rasteriser loads them: sx alone and
+// sy, z, u, v as one 16-byte run, so that each of its loads is forwarded
+// from one store (a load spanning two waits until both reach the cache).
+// tz, sx, sy lie side by side in the point, and from u[i] on, u[i] and
+// v[i] are three words apart: one shuffle of two loads gives the run.
 static_assert(offsetof(point_type, sx) == offsetof(point_type, tz) + 4 && sizeof(point_type) >= offsetof(point_type, tz) + 16);
 static_assert(offsetof(raster_vertex, z) == 8 && offsetof(raster_vertex, u) == 12 && offsetof(raster_vertex, v) == 16);
-__attribute__((target("avx2"), always_inline)) inline void corner_of(raster_vertex& r, const point_type& p, int32_t u,
-                                                                    int32_t v) {
-  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&p) + offsetof(point_type, tz)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&r), _mm_insert_epi32(_mm_shuffle_epi32(w, _MM_SHUFFLE(3, 0, 2, 1)), u, 3));
-  r.v = v;
+static_assert(offsetof(triangle_type, v) == offsetof(triangle_type, u) + 12 &&
+              sizeof(triangle_type) >= offsetof(triangle_type, u) + 24);
+__attribute__((target("avx2"), always_inline)) inline void corner_of(raster_vertex& r, const point_type& p,
+                                                                    const int32_t* u) {
+  const __m128 w = _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p) + offsetof(point_type, tz)));
+  const __m128 t = _mm_loadu_ps(reinterpret_cast<const float*>(u));
+  r.sx = p.sx;
+  _mm_storeu_ps(reinterpret_cast<float*>(&r.sy), _mm_shuffle_ps(w, t, _MM_SHUFFLE(3, 0, 0, 2)));
 }
 __attribute__((target("avx2"), always_inline)) inline void hand_on_avx2(triangle_type& tri) {
   raster_vertex c[3];
-  corner_of(c[0], *tri.p[0], tri.u[0], tri.v[0]);
-  corner_of(c[1], *tri.p[1], tri.u[1], tri.v[1]);
-  corner_of(c[2], *tri.p[2], tri.u[2], tri.v[2]);
+  corner_of(c[0], *tri.p[0], tri.u);
+  corner_of(c[1], *tri.p[1], tri.u + 1);
+  corner_of(c[2], *tri.p[2], tri.u + 2);
   tri.visible = 1;
   draw_unrejected_triangle(c[0], c[1], c[2], texture_buffer + tri.tile * TILE_SIZE);
 }
