@@ -390,11 +390,12 @@ struct inlined_avx2_span {
                                                                  int32_t xlb, int32_t xrb, __m128i leftb,
                                                                  __m128i acrossb) {
     const int32_t da = xra - xla, db = xrb - xlb;
-    const int32_t ca = da > 0 ? da + 1 : 0, cb = db > 0 ? db + 1 : 0;
     const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
-    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile,
-                _mm256_setr_m128i(_mm_set1_epi32(ca), _mm_set1_epi32(cb)), _mm256_setr_m128i(lefta, leftb),
-                _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
+    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_setr_epi32(da, db, 0, 0)),
+                                                     _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile, last,
+                                  _mm256_setr_m128i(lefta, leftb),
+                                  _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
   }
 };
 
