@@ -660,4 +660,49 @@ TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
   }
 }
 
+// On screen, three rows or more, with just one of u, v or the depth beyond
+// the 32-bit walk's limits (the AVX2 build tests each in its own lane), or
+// just one corner's column or row a step off screen; flat tops and bottoms
+// among them. Those beyond take the 64-bit walk, the rest must match too.
+TEST_F(raster_test, on_screen_walk_limits_one_at_a_time_match_the_rules) {
+  std::mt19937 rng(4321);
+  const auto range = [&](int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
+  };
+  struct restore_spans {
+    ~restore_spans() { use_scalar_spans(false); }
+  } restore;
+  for (const bool scalar : {false, true}) {
+    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
+    use_scalar_spans(scalar);
+    std::mt19937 same(4321);
+    rng = same;
+    clear();
+    reference_frame ref;
+    for (int i = 0; i < 3000; ++i) {
+      const int32_t cx = range(12, 307), cy = range(12, 187);
+      std::array<raster_vertex, 3> t{};
+      for (auto& v : t)
+        v = {cx + range(-12, 12), cy + range(-12, 12), range(ONE, 60 * ONE), range(0, 8191), range(0, 8191)};
+      if (i % 4 == 0) t[1].sy = t[0].sy;  // flat top or bottom after the sort
+      raster_vertex& c = t[range(0, 2)];
+      switch (i % 7) {
+        case 0: c.u = range(8192, 1 << 17); break;
+        case 1: c.v = range(8192, 1 << 17); break;
+        case 2: c.z = static_cast<fixed>(static_cast<uint32_t>(range(1 << 29, 0xFFFFFFFFLL))); break;
+        case 3: c.sx = range(0, 1) ? -1 : SCREEN_W; break;
+        case 4: c.sy = range(0, 1) ? -1 : SCREEN_H - 1; break;
+      }
+      if (i % 50 == 0) {
+        clear();
+        ref = reference_frame{};
+      }
+      draw_textured_triangle(t[0], t[1], t[2], tile.data());
+      reference_triangle(ref, t[0], t[1], t[2], tile.data());
+      ASSERT_TRUE(pixels == ref.pixels) << "triangle " << i;
+      ASSERT_TRUE(depths == ref.depths) << "triangle " << i;
+    }
+  }
+}
+
 }  // namespace
