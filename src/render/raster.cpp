@@ -380,6 +380,8 @@ struct inlined_avx2_span {
                                                                       const raster_vertex& p2) {
     return fits_on_screen_avx2(p0, p1, p2);
   }
+  // A span's steps in one 256-bit convert, multiply and truncate: the same
+  // products as two 128-bit ones, and fewer operations. Lane 3 is not a step.
   __attribute__((target("avx2"), always_inline)) static __m128i steps(__m128i across, int32_t d) {
     return row_steps(across, d & 3);
   }
