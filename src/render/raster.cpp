@@ -727,6 +727,23 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
+// Swaps a and b (and their rows) when b's row is above a's, by moves on
+// the flags: GCC makes branches of selects on pointers, and those would
+// mispredict on corners in any order.
+__attribute__((always_inline)) inline void order_by_row(const raster_vertex*& a, const raster_vertex*& b, int32_t& ya,
+                                                        int32_t& yb) {
+  const raster_vertex* const was_a = a;
+  const int32_t was_ya = ya;
+  asm("cmpl %[ya], %[yb]\n\t"
+      "cmovl %[b], %[a]\n\t"
+      "cmovl %[was_a], %[b]\n\t"
+      "cmovl %[yb], %[ya]\n\t"
+      "cmovl %[was_ya], %[yb]"
+      : [a] "+&r"(a), [b] "+&r"(b), [ya] "+&r"(ya), [yb] "+&r"(yb)
+      : [was_a] "r"(was_a), [was_ya] "r"(was_ya)
+      : "cc");
+}
+
 // Sorted by row, and with Ordered also the top two by column where they
 // share the top row. The rejections below are those the landscape's caller
 // has not made; the rest draw nothing further on.
@@ -765,13 +782,15 @@ __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, 
   }
 }
 
-// Corners in any order, sorted here.
+// Corners in any order (the models'; the land walk sorts its own), sorted
+// here.
 __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
                                                            const raster_vertex* q2, const uint8_t* tile) {
   // Three compare-and-swaps by row; corners with equal rows keep this order.
-  if (q1->sy < q0->sy) std::swap(q0, q1);
-  if (q2->sy < q0->sy) std::swap(q0, q2);
-  if (q2->sy < q1->sy) std::swap(q1, q2);
+  int32_t y0 = q0->sy, y1 = q1->sy, y2 = q2->sy;
+  order_by_row(q0, q1, y0, y1);
+  order_by_row(q0, q2, y0, y2);
+  order_by_row(q1, q2, y1, y2);
   fill_sorted(q0, q1, q2, tile);
 }
 }  // namespace
