@@ -380,8 +380,13 @@ struct inlined_avx2_span {
                                                                       const raster_vertex& p2) {
     return fits_on_screen_avx2(p0, p1, p2);
   }
+  // A span's steps in one 256-bit convert, multiply and truncate: the same
+  // products as two 128-bit ones, and fewer operations. Lane 3 is not a step.
   __attribute__((target("avx2"), always_inline)) static __m128i steps(__m128i across, int32_t d) {
-    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[d & 3])));
+    return row_steps(across, d & 3);
+  }
+  __attribute__((target("avx2"))) NO_CLONE static __m128i row_steps(__m128i across, int32_t width) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[width])));
   }
   // Rows y and y + 1, each xr - xl <= 3; a row with xl >= xr draws nothing.
   // Steps as draw_on_screen_span's (the same products, truncated alike).
@@ -415,11 +420,16 @@ struct checked_avx2_span {
 template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
-  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
-  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
-  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
+  __m128i step;
+  if constexpr (requires { Span::row_steps; }) {
+    step = Span::row_steps(across, xr - xl);
+  } else {
+    const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
+    const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+    step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
+  }
+  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left, step);
 }
 
 // A corner's row, depth and texel column and row in lanes 0..3.
