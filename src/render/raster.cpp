@@ -1,5 +1,6 @@
 #include "render/raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -281,17 +282,31 @@ bool start_walk(on_screen_walk& w, const raster_vertex& p0, const raster_vertex&
   return true;
 }
 
-// A corner's u, v, z and column in lanes 0..3.
+// A corner's u, v, z and column in lanes 0..3, from two loads.
 __attribute__((target("avx2"), always_inline)) inline __m128i corner_lanes(const raster_vertex& p) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.sy));  // sy, z, u, v
-  return _mm_insert_epi32(_mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 3, 2)), p.sx, 3);
+  static_assert(offsetof(raster_vertex, sy) == 4 && offsetof(raster_vertex, v) == 16);
+  const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(&p.sx));  // sx, sy, z, u
+  const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(&p.sy));  // sy, z, u, v
+  return _mm_castps_si128(_mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 3, 2)));
+}
+
+// fits_on_screen on those lanes: u, v, z and columns at most 2^13 - 1,
+// 2^13 - 1, 2^29 - 1 and 319, unsigned, and the top row on screen (the
+// AVX2 builds take no triangle past the last row).
+__attribute__((target("avx2"), always_inline)) inline bool fits_on_screen_avx2(const raster_vertex& p0,
+                                                                               const raster_vertex& p1,
+                                                                               const raster_vertex& p2) {
+  const __m128i limit = _mm_setr_epi32((1 << 13) - 1, (1 << 13) - 1, (1 << 29) - 1, SCREEN_W - 1);
+  const __m128i most = _mm_max_epu32(_mm_max_epu32(corner_lanes(p0), corner_lanes(p1)), corner_lanes(p2));
+  return p0.sy >= 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_max_epu32(most, limit), limit)) == 0xFFFF;
 }
 
 // An edge's slopes in those lanes: the differences times the inverse row
 // count, wrapping, and the depth's as depth_slope (bits 16..47 of the
 // 64-bit product).
-__attribute__((target("avx2"), always_inline)) inline __m128i edge_lanes(__m128i from, __m128i to, int32_t inv) {
-  const __m128i d = _mm_sub_epi32(to, from), n = _mm_set1_epi32(inv);
+__attribute__((target("avx2"), always_inline)) inline __m128i edge_lanes(__m128i from, __m128i to, int32_t rows) {
+  const __m128i d = _mm_sub_epi32(to, from);
+  const __m128i n = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(inverse_row_table + rows)));
   return _mm_blend_epi32(_mm_mullo_epi32(d, n), _mm_srli_epi64(_mm_mul_epi32(d, n), 16), 4);
 }
 
@@ -307,28 +322,32 @@ __attribute__((target("avx2"), always_inline)) inline walk_steps sides(__m128i a
 __attribute__((target("avx2"), always_inline)) inline bool start_walk_avx2(on_screen_walk& w, const raster_vertex& p0,
                                                                            const raster_vertex& p1,
                                                                            const raster_vertex& p2) {
+  // A flat top in one column: both edges in one column all the way.
+  if (((p0.sy ^ p1.sy) | (p0.sx ^ p1.sx)) == 0) return false;
   const bool flat = p0.sy == p1.sy;
-  if (flat && p0.sx == p1.sx) return false;
   const __m128i c0 = corner_lanes(p0), c1 = corner_lanes(p1), c2 = corner_lanes(p2);
   const __m128i flat_lanes = _mm_set1_epi32(-static_cast<int32_t>(flat));
-  // The edge beside the long one at the top: from the right top corner on
-  // a flat top, else the upper short edge.
-  const __m128i top_right = _mm_blendv_epi8(c0, c1, flat_lanes);
-  const int32_t first_rows = flat ? p2.sy - p1.sy : p1.sy - p0.sy;
-  const __m128i long_edge = edge_lanes(c0, c2, inverse_row_table[p2.sy - p0.sy]);
-  const __m128i first = edge_lanes(top_right, _mm_blendv_epi8(c1, c2, flat_lanes), inverse_row_table[first_rows]);
+  const __m128i long_edge = edge_lanes(c0, c2, p2.sy - p0.sy);
   // Without a lower part its slopes go unused (0 for a flat bottom).
-  const __m128i lower = edge_lanes(c1, c2, inverse_row_table[p2.sy - p1.sy]);
+  const __m128i lower = edge_lanes(c1, c2, p2.sy - p1.sy);
+  // The edge beside the long one at the top: the upper short edge, or on a
+  // flat top the lower one, from the right top corner.
+  const __m128i first = _mm_blendv_epi8(edge_lanes(c0, c1, p1.sy - p0.sy), lower, flat_lanes);
   w.part[0] = sides(first, long_edge, _mm_or_si128(flat_lanes, _mm_cmpgt_epi32(first, long_edge)));
   w.part[1] = sides(lower, long_edge, _mm_cmpgt_epi32(long_edge, lower));
   const __m128i shift = _mm_setr_epi32(16, 16, 0, 16);
-  const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(top_right, shift);
-  w.x = _mm_extract_epi32(l, 3) + _mm_extract_epi32(r, 3) * HIGH - (flat ? w.part[0].x : 0);
+  const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(_mm_blendv_epi8(c0, c1, flat_lanes), shift);
+  // Selects by masks: GCC makes branches of the plain ones here.
+  const int64_t flat_mask = -int64_t{flat};
+  const int64_t right_column = p0.sx ^ ((p0.sx ^ p1.sx) & flat_mask);
+  w.x = (int64_t{p0.sx} << 16) + (right_column << 16) * HIGH - (w.part[0].x & flat_mask);
   w.left = _mm_sub_epi32(l, _mm_and_si128(w.part[0].left, flat_lanes));
   w.across = _mm_sub_epi32(_mm_sub_epi32(r, l), _mm_and_si128(w.part[0].across, flat_lanes));
   w.y = p0.sy - flat;
   w.y_last = p2.sy - 1;
-  w.y_mid = !flat && p1.sy < p2.sy ? p1.sy : w.y_last;
+  // A flat bottom has no lower part. A flat top's part[1] is its part[0]:
+  // the lower edge, from the right top corner, is the steeper one.
+  w.y_mid = std::min(p1.sy, w.y_last);
   return true;
 }
 
@@ -336,6 +355,9 @@ struct called_span {
   static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count, int32_t room, __m128i start,
                    __m128i step) {
     draw_span_pixels(d, zp, tile, count, room, start, step);
+  }
+  static bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
+    return ::fits_on_screen(p0, p1, p2);
   }
   static bool start(on_screen_walk& w, const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
     return start_walk(w, p0, p1, p2);
@@ -354,8 +376,17 @@ struct inlined_avx2_span {
                                                              const raster_vertex& p1, const raster_vertex& p2) {
     return start_walk_avx2(w, p0, p1, p2);
   }
+  __attribute__((target("avx2"))) NO_CLONE static bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1,
+                                                                      const raster_vertex& p2) {
+    return fits_on_screen_avx2(p0, p1, p2);
+  }
+  // A span's steps in one 256-bit convert, multiply and truncate: the same
+  // products as two 128-bit ones, and fewer operations. Lane 3 is not a step.
   __attribute__((target("avx2"), always_inline)) static __m128i steps(__m128i across, int32_t d) {
-    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[d & 3])));
+    return row_steps(across, d & 3);
+  }
+  __attribute__((target("avx2"))) NO_CLONE static __m128i row_steps(__m128i across, int32_t width) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[width])));
   }
   // Rows y and y + 1, each xr - xl <= 3; a row with xl >= xr draws nothing.
   // Steps as draw_on_screen_span's (the same products, truncated alike).
@@ -364,11 +395,12 @@ struct inlined_avx2_span {
                                                                  int32_t xlb, int32_t xrb, __m128i leftb,
                                                                  __m128i acrossb) {
     const int32_t da = xra - xla, db = xrb - xlb;
-    const int32_t ca = da > 0 ? da + 1 : 0, cb = db > 0 ? db + 1 : 0;
     const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
-    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile,
-                _mm256_setr_m128i(_mm_set1_epi32(ca), _mm_set1_epi32(cb)), _mm256_setr_m128i(lefta, leftb),
-                _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
+    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_setr_epi32(da, db, 0, 0)),
+                                                     _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile, last,
+                                  _mm256_setr_m128i(lefta, leftb),
+                                  _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
   }
 };
 
@@ -393,11 +425,16 @@ struct clipped_avx2_span : inlined_avx2_span {
 template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
-  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
-  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
-  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
+  __m128i step;
+  if constexpr (requires { Span::row_steps; }) {
+    step = Span::row_steps(across, xr - xl);
+  } else {
+    const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
+    const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+    step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
+  }
+  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left, step);
 }
 
 // A corner's row, depth and texel column and row in lanes 0..3.
@@ -480,7 +517,7 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
 template <class Span>
 __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vertex& p0, const raster_vertex& p1,
                                                                const raster_vertex& p2, const uint8_t* tile) {
-  if (!fits_on_screen(p0, p1, p2)) {
+  if (!Span::fits_on_screen(p0, p1, p2)) {
     fill_triangle(p0, p1, p2, tile);
     return;
   }
@@ -686,14 +723,29 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
-// Corners in any order, sorted here. The rejections below are those the
-// landscape's caller has not made; the rest draw nothing further on.
-__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
-                                                           const raster_vertex* q2, const uint8_t* tile) {
-  // Three compare-and-swaps by row; corners with equal rows keep this order.
-  if (q1->sy < q0->sy) std::swap(q0, q1);
-  if (q2->sy < q0->sy) std::swap(q0, q2);
-  if (q2->sy < q1->sy) std::swap(q1, q2);
+// Swaps a and b (and their rows) when b's row is above a's, by moves on
+// the flags: GCC makes branches of selects on pointers, and those would
+// mispredict on corners in any order.
+__attribute__((always_inline)) inline void order_by_row(const raster_vertex*& a, const raster_vertex*& b, int32_t& ya,
+                                                        int32_t& yb) {
+  const raster_vertex* const was_a = a;
+  const int32_t was_ya = ya;
+  asm("cmpl %[ya], %[yb]\n\t"
+      "cmovl %[b], %[a]\n\t"
+      "cmovl %[was_a], %[b]\n\t"
+      "cmovl %[yb], %[ya]\n\t"
+      "cmovl %[was_ya], %[yb]"
+      : [a] "+&r"(a), [b] "+&r"(b), [ya] "+&r"(ya), [yb] "+&r"(yb)
+      : [was_a] "r"(was_a), [was_ya] "r"(was_ya)
+      : "cc");
+}
+
+// Sorted by row, and with Ordered also the top two by column where they
+// share the top row. The rejections below are those the landscape's caller
+// has not made; the rest draw nothing further on.
+template <bool Ordered = false>
+__attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, const raster_vertex* q1,
+                                                       const raster_vertex* q2, const uint8_t* tile) {
   const int32_t y0 = q0->sy, rows = q2->sy - y0;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
@@ -701,7 +753,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   // cells end here.
   if (rows <= 1) {
     if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
-    if (q0->sx > q1->sx) std::swap(q0, q1);
+    if (!Ordered && q0->sx > q1->sx) std::swap(q0, q1);
     // The AVX2 builds draw rows above the last only.
     if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
@@ -711,7 +763,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   }
   // Below the screen: the short paths would draw rows past the buffers.
   if (y0 > Y_LAST) return;
-  if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  if (!Ordered && q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
   // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
   const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
   if (rows == 2) {
@@ -724,6 +776,18 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   } else {
     fill_on_screen(*q0, *q1, *q2, tile);
   }
+}
+
+// Corners in any order (the models'; the land walk sorts its own), sorted
+// here.
+__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
+                                                           const raster_vertex* q2, const uint8_t* tile) {
+  // Three compare-and-swaps by row; corners with equal rows keep this order.
+  int32_t y0 = q0->sy, y1 = q1->sy, y2 = q2->sy;
+  order_by_row(q0, q1, y0, y1);
+  order_by_row(q0, q2, y0, y2);
+  order_by_row(q1, q2, y1, y2);
+  fill_sorted(q0, q1, q2, tile);
 }
 }  // namespace
 
@@ -743,6 +807,19 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
 void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                               const uint8_t* tile) {
   fill_unrejected(&a, &b, &c, tile);
+}
+
+void draw_sorted_triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
+  // In locals: the calls below could otherwise change them.
+  const char* const corners = reinterpret_cast<const char*>(t.corners);
+  const int32_t *const first = t.first, *const second = t.second, *const third = t.third;
+  const uint8_t* const tiles = t.tiles;
+  const int32_t* const tile_at = t.tile_at;
+  const auto at = [corners](int32_t offset) { return reinterpret_cast<const raster_vertex*>(corners + offset); };
+  for (int32_t i = from; i < to; ++i) {
+    const int32_t e = entries[i];
+    fill_sorted<true>(at(first[e]), at(second[e]), at(third[e]), tiles + tile_at[e]);
+  }
 }
 
 namespace {
