@@ -396,7 +396,7 @@ struct inlined_avx2_span {
                                                                  __m128i acrossb) {
     const int32_t da = xra - xla, db = xrb - xlb;
     const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
-    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_setr_epi32(da, db, 0, 0)),
+    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_insert_epi32(_mm_cvtsi32_si128(da), db, 1)),
                                                      _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
     span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile, last,
                                   _mm256_setr_m128i(lefta, leftb),
