@@ -123,6 +123,8 @@ void BM_game_frame_models(benchmark::State& state) {
   frame_next_to_plain(state, use_plain_model_triangles, "plain_ratio");
 }
 void BM_game_frame_points(benchmark::State& state) { frame_next_to_plain(state, use_scalar_points, "scalar_ratio"); }
+// The landscape's triangles one call each instead of in sorted runs.
+void BM_game_frame_runs(benchmark::State& state) { frame_next_to_plain(state, use_single_land_triangles, "single_ratio"); }
 BENCHMARK(BM_game_frame_spans)
     ->ArgsProduct({{128, 256}, {1, 0}})
     ->ArgNames({"view", "inside"})
@@ -134,6 +136,11 @@ BENCHMARK(BM_game_frame_models)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_game_frame_points)
+    ->ArgsProduct({{128, 256}, {1, 0}})
+    ->ArgNames({"view", "inside"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_game_frame_runs)
     ->ArgsProduct({{128, 256}, {1, 0}})
     ->ArgNames({"view", "inside"})
     ->UseManualTime()

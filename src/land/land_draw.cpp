@@ -6,6 +6,8 @@
 #include "render/raster.h"
 
 namespace {
+bool single_triangles = false;
+
 // The walk's output straight into the rasteriser and the model drawing. The
 // walk has already left out the triangles the rasteriser would reject.
 struct render_sink {
@@ -28,10 +30,23 @@ struct render_sink {
   }
   turned_reach reach[NUM_OBJECTS];
 };
+// With the rows worked eight at a time, the triangles in runs.
+struct run_sink : render_sink {
+  void triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
+    draw_sorted_triangles(t, entries, from, to);
+  }
+};
 }  // namespace
+
+void use_single_land_triangles(bool single) { single_triangles = single; }
 
 void land_type::draw_land() {
   update_camera_matrix();
-  render_sink sink;
-  walk_land(*this, sink);
+  if (single_triangles) {
+    render_sink sink;
+    walk_land(*this, sink);
+  } else {
+    run_sink sink;
+    walk_land(*this, sink);
+  }
 }

@@ -48,6 +48,28 @@ AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+// The same truncated quotients of right and up by depth (depth > 1.0 in
+// the lanes of `seen`) from one 8-wide single-precision division, where
+// that gives the same integers: f = right * (320 / depth) in floats is
+// within 4 * 2^-24 |f| of the exact quotient, the double steps within
+// 2^-52 of it, so when no integer lies within 2^-19 |f| of f all three
+// truncate alike. False for the double steps: a seen lane too near an
+// integer, or beyond 2^19.
+AVX2_INLINE __m256 clear_of_integers(__m256 f) {
+  const __m256 margin = _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), f), _mm256_set1_ps(0x1p-19f));
+  return _mm256_cmp_ps(_mm256_floor_ps(_mm256_add_ps(f, margin)), _mm256_floor_ps(_mm256_sub_ps(f, margin)),
+                       _CMP_EQ_OQ);
+}
+AVX2_INLINE bool float_quotients(__m256i right, __m256i up, __m256i depth, __m256i seen, __m256i& qx, __m256i& qy) {
+  const __m256 k = _mm256_div_ps(_mm256_set1_ps(320.0f), _mm256_cvtepi32_ps(depth));
+  const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(right), k), fy = _mm256_mul_ps(_mm256_cvtepi32_ps(up), k);
+  const __m256 clear = _mm256_and_ps(clear_of_integers(fx), clear_of_integers(fy));
+  if (!_mm256_testc_ps(clear, _mm256_castsi256_ps(seen))) return false;
+  qx = _mm256_cvttps_epi32(fx);
+  qy = _mm256_cvttps_epi32(fy);
+  return true;
+}
+
 // Byte shuffles taking the corners' dwords within each half (indices
 // 0..3 in the half): the five 32-byte chunks of a pair of vertices.
 constexpr std::array<std::array<int8_t, 32>, 5> CHUNK_ORDER = [] {
@@ -135,6 +157,26 @@ struct diagonal {
     return _mm256_and_si256(one_row, why);
   }
 };
+
+// A corner in lanes: column, row and its record's byte offset.
+struct corner_lanes {
+  __m256i x, y, index;
+};
+// The rasteriser's order of three corners (sorted_triangles): three
+// compare-and-swaps by row, then the top two by column on a flat top.
+AVX2_INLINE void swap_where(corner_lanes& a, corner_lanes& b, __m256i m) {
+  const corner_lanes was = a;
+  a = {_mm256_blendv_epi8(a.x, b.x, m), _mm256_blendv_epi8(a.y, b.y, m), _mm256_blendv_epi8(a.index, b.index, m)};
+  b = {_mm256_blendv_epi8(b.x, was.x, m), _mm256_blendv_epi8(b.y, was.y, m), _mm256_blendv_epi8(b.index, was.index, m)};
+}
+AVX2_INLINE void sort_corners(corner_lanes& p0, corner_lanes& p1, corner_lanes& p2) {
+  swap_where(p0, p1, _mm256_cmpgt_epi32(p0.y, p1.y));
+  swap_where(p0, p2, _mm256_cmpgt_epi32(p0.y, p2.y));
+  swap_where(p1, p2, _mm256_cmpgt_epi32(p1.y, p2.y));
+  swap_where(p0, p1, _mm256_and_si256(_mm256_cmpeq_epi32(p0.y, p1.y), _mm256_cmpgt_epi32(p0.x, p1.x)));
+}
+
+AVX2_INLINE __m256i plus(__m256i v, int32_t k) { return _mm256_add_epi32(v, _mm256_set1_epi32(k)); }
 }  // namespace
 
 bool vector_rows() {
@@ -171,8 +213,13 @@ AVX2_ROWS void project_row_avx2(const row_projection& r) {
     // Vertices nearer than 1.0 keep their old screen positions.
     const __m256i seen = _mm256_and_si256(mine, _mm256_cmpgt_epi32(depth, one));
     if (_mm256_testz_si256(seen, seen)) continue;
-    const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(160), quotients(right, depth));
-    const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), quotients(up, depth));
+    __m256i qx, qy;
+    if (!float_quotients(right, up, depth, seen, qx, qy)) {
+      qx = quotients(right, depth);
+      qy = quotients(up, depth);
+    }
+    const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(160), qx);
+    const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), qy);
     store8(r.sx + s, _mm256_blendv_epi8(load8(r.sx + s), sx, seen));
     store8(r.sy + s, _mm256_blendv_epi8(load8(r.sy + s), sy, seen));
     // Corners of lanes not seen are never handed on.
@@ -188,6 +235,10 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
   const __m256i one = _mm256_set1_epi32(65536), two = _mm256_set1_epi32(2 * 65536);
   const __m256i far = _mm256_set1_epi32(q.far_limit);
   const __m256i no_object = _mm256_set1_epi32(0x7F);
+  // Quad k's two triangles: slots 2k and 2k + 1, or entries k and k + stride.
+  const __m256i slot_lanes = out.first ? _mm256_setr_epi32(0, out.stride, 1, 1 + out.stride, 2, 2 + out.stride, 3,
+                                                           3 + out.stride)
+                                       : lane;
   int32_t n = 0, no = 0;
   for (int32_t c = q.first; c < q.end; c += 8) {
     const int32_t s = std::min(c, q.hi - 8);
@@ -234,10 +285,39 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permute2x128_si256(lo, hi, 0x20))));
     const unsigned last8 =
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_permute2x128_si256(lo, hi, 0x31))));
-    const __m256i slots = _mm256_add_epi32(_mm256_set1_epi32(2 * s), lane);
+    const __m256i slots = _mm256_add_epi32(_mm256_set1_epi32(out.first ? s : 2 * s), slot_lanes);
     const int32_t before = n;
     n += pack_lanes(out.triangles + n, slots, first8);
-    n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(8)), last8);
+    n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(out.first ? 4 : 8)), last8);
+    if (out.first && (first8 | last8)) {
+      // The corners' records as listed_triangles takes them: role 0 of
+      // this row's vertex, role 1 of the one before it, role 2 of the row
+      // before's vertex and role 3 of the one before that.
+      constexpr int32_t R = sizeof(raster_vertex);
+      const __m256i at = _mm256_mullo_epi32(columns, _mm256_set1_epi32(CORNER_ROLES * R));
+      const __m256i here = plus(at, q.corners_here), above = plus(at, q.corners_above);
+      const __m256i opposite = plus(above, (3 - CORNER_ROLES) * R);
+      corner_lanes a1{x, y, here}, b1{x1, y1, plus(here, (1 - CORNER_ROLES) * R)}, c1{x3, y3, opposite};
+      corner_lanes a2{x, y, here}, b2{x2, y2, plus(above, 2 * R)}, c2{x3, y3, opposite};
+      sort_corners(a1, b1, c1);
+      sort_corners(a2, b2, c2);
+      // Lanes of columns already done are written again with the same values.
+      const int32_t k2 = s + out.stride;
+      store8(out.first + s, a1.index);
+      store8(out.first + k2, a2.index);
+      store8(out.second + s, b1.index);
+      store8(out.second + k2, b2.index);
+      store8(out.third + s, c1.index);
+      store8(out.third + k2, c2.index);
+      // The tile byte before column s, unless it lies before the map.
+      const uint8_t* const t = q.tiles + s;
+      const __m128i bytes = s >= q.tiles_from ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t - 1))
+                                              : _mm_slli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)), 8);
+      static_assert(TILE_SIZE == 1 << 14);
+      const __m256i tiles = _mm256_slli_epi32(_mm256_cvtepu8_epi32(bytes), 14);
+      store8(out.tile_at + s, tiles);
+      store8(out.tile_at + k2, tiles);
+    }
     const unsigned all = first8 | last8 << 8;
     for (; objects; objects &= objects - 1) {
       const int k = __builtin_ctz(objects);

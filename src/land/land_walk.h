@@ -12,6 +12,7 @@
 #include "core/fixed.h"
 #include "land/land.h"
 #include "render/camera.h"
+#include "render/frame.h"
 #include "render/raster.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -176,10 +177,10 @@ struct row_geometry {
       st.top[e] += st.dtop[e];
       st.q[e] += st.dq[e];
       st.r[e] += st.dr[e];
-      if (st.r[e] >= a && a != 0) {
-        st.r[e] -= a;
-        ++st.q[e];
-      }
+      // Branch-free: the carry comes as good as at random.
+      const int64_t carry = (st.r[e] >= a) & (a != 0);
+      st.r[e] -= a & -carry;
+      st.q[e] += carry;
     }
     return r;
   }
@@ -237,6 +238,11 @@ struct quad_row {
   const uint8_t* objects;  // by window column; null: no objects drawn
   int32_t first, end, lo, hi;  // lo >= 1
   int32_t far_limit;
+  // For sorted lists: the tile of the quad closed by column c is
+  // tiles[c - 1], readable for c >= tiles_from; the row's and the row
+  // before's corners start at these byte offsets (sorted_triangles).
+  const uint8_t* tiles = nullptr;
+  int32_t tiles_from = 0, corners_here = 0, corners_above = 0;
 };
 // An object comes after the first `pos` triangles of its row.
 struct object_at {
@@ -246,9 +252,15 @@ struct quad_lists {
   int32_t* triangles;  // 2 column + 1 for a quad's second triangle; room for 2 vs + 16
   object_at* objects;  // room for vs + 8
   int32_t ntriangles, nobjects;
+  // Null, or sorted_triangles' lists (room for 2 stride entries each):
+  // then `triangles` holds entries, column + stride for a quad's second
+  // triangle.
+  int32_t *first = nullptr, *second = nullptr, *third = nullptr, *tile_at = nullptr;
+  int32_t stride = 0;
 };
 // The triangles and objects of the quads first .. end - 1 that the walk's
-// scalar loop hands on, in its order.
+// scalar loop hands on, in its order; with `first` set, as entries of
+// their lists with the corners in the rasteriser's order.
 void list_quads_avx2(const quad_row& q, quad_lists& out);
 
 // A row's cells whose quads are not drawn, for their objects only.
@@ -287,9 +299,21 @@ struct listed_triangles {
   }
 };
 
+// draw_land hands the rasteriser one triangle at a time, as on a CPU
+// without AVX2 (for tests and benchmarks).
+void use_single_land_triangles(bool single);
+
+// A sink that takes whole runs of the triangles it would be handed one by
+// one, with their corners sorted for the rasteriser (sorted_triangles).
+template <class Sink>
+concept takes_sorted_triangles = requires(Sink& s, const sorted_triangles& t, const int32_t* e) {
+  s.triangles(t, e, 0, 0);
+};
+
 // Sink: triangle(const raster_vertex&, const raster_vertex&, const raster_vertex&,
 // int tile), line(x0, y0, x1, y1), object(int model, int32_t x, int32_t y,
-// int32_t z, float yaw). Uses the camera matrix as it stands.
+// int32_t z, float yaw); optionally triangles(sorted_triangles, entries, from, to)
+// for the rows worked eight at a time. Uses the camera matrix as it stands.
 template <class Sink>
 void walk_land(land_type& l, Sink& sink) {
   constexpr bool skip_empty = skips_empty_triangles<Sink>;
@@ -368,8 +392,11 @@ void walk_land(land_type& l, Sink& sink) {
   static std::vector<int32_t> triangle_rows;
   static std::vector<land_rows::object_at> object_rows;
   static std::vector<raster_vertex> corner_rows;
+  constexpr bool sorted_lists = takes_sorted_triangles<Sink>;
+  static std::vector<int32_t> sorted_rows;  // first, second, third, tile_at
   if (vector && triangle_rows.size() < 2 * static_cast<size_t>(vs) + 16) {
     triangle_rows.resize(2 * static_cast<size_t>(vs) + 16);
+    if (sorted_lists) sorted_rows.resize(8 * static_cast<size_t>(vs));
     object_rows.resize(static_cast<size_t>(vs) + 8);
     corner_rows.resize(2 * land_rows::CORNER_ROLES * static_cast<size_t>(vs));
   }
@@ -502,20 +529,39 @@ void walk_land(land_type& l, Sink& sink) {
     if (vector) {
       if (q_first < q_end) {
         land_rows::quad_lists lists{triangle_rows.data(), object_rows.data(), 0, 0};
-        land_rows::list_quads_avx2({sx + row, sy + row, depth + row, sx + row - vs, sy + row - vs, depth + row - vs,
-                                    objects ? object_map + V * 256 + A : nullptr, q_first, q_end,
-                                    std::max(l_first, 1), l_end,
-                                    clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
-                                   lists);
+        land_rows::quad_row quads{sx + row, sy + row, depth + row, sx + row - vs, sy + row - vs, depth + row - vs,
+                                  objects ? object_map + V * 256 + A : nullptr, q_first, q_end,
+                                  std::max(l_first, 1), l_end,
+                                  clip ? static_cast<int32_t>(clip_depth) : INT32_MAX};
+        if constexpr (sorted_lists) {
+          quads.tiles = texture_map + (V - 1) * 256 + A;
+          quads.tiles_from = 1 - A - (V - 1) * 256;
+          quads.corners_here = static_cast<int32_t>(sizeof(raster_vertex) * (corners - corner_rows.data()));
+          quads.corners_above = static_cast<int32_t>(sizeof(raster_vertex) * (corners_above - corner_rows.data()));
+          lists.stride = vs;
+          lists.first = sorted_rows.data();
+          lists.second = lists.first + 2 * vs;
+          lists.third = lists.second + 2 * vs;
+          lists.tile_at = lists.third + 2 * vs;
+        }
+        land_rows::list_quads_avx2(quads, lists);
         const listed_triangles here{corners, corners_above, texture_map + (V - 1) * 256 + A - 1};
+        const sorted_triangles sorted{corner_rows.data(), lists.first, lists.second, lists.third, texture_buffer,
+                                      lists.tile_at};
+        const auto draw = [&](int32_t from, int32_t to) {
+          if constexpr (sorted_lists)
+            sink.triangles(sorted, lists.triangles, from, to);
+          else
+            here.draw(sink, lists.triangles, from, to);
+        };
         int32_t t = 0;
         for (int32_t k = 0; k < lists.nobjects; ++k) {
           const land_rows::object_at o = lists.objects[k];
-          here.draw(sink, lists.triangles, t, o.pos);
+          draw(t, o.pos);
           t = o.pos;
           object_of(A + o.column, V, hrow);
         }
-        here.draw(sink, lists.triangles, t, lists.ntriangles);
+        draw(t, lists.ntriangles);
       }
       objects_only(q_end, l_end, V, hrow);
       continue;

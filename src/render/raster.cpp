@@ -1,5 +1,6 @@
 #include "render/raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -281,17 +282,31 @@ bool start_walk(on_screen_walk& w, const raster_vertex& p0, const raster_vertex&
   return true;
 }
 
-// A corner's u, v, z and column in lanes 0..3.
+// A corner's u, v, z and column in lanes 0..3, from two loads.
 __attribute__((target("avx2"), always_inline)) inline __m128i corner_lanes(const raster_vertex& p) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.sy));  // sy, z, u, v
-  return _mm_insert_epi32(_mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 3, 2)), p.sx, 3);
+  static_assert(offsetof(raster_vertex, sy) == 4 && offsetof(raster_vertex, v) == 16);
+  const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(&p.sx));  // sx, sy, z, u
+  const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(&p.sy));  // sy, z, u, v
+  return _mm_castps_si128(_mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 3, 2)));
+}
+
+// fits_on_screen on those lanes: u, v, z and columns at most 2^13 - 1,
+// 2^13 - 1, 2^29 - 1 and 319, unsigned, and the top row on screen (the
+// AVX2 builds take no triangle past the last row).
+__attribute__((target("avx2"), always_inline)) inline bool fits_on_screen_avx2(const raster_vertex& p0,
+                                                                               const raster_vertex& p1,
+                                                                               const raster_vertex& p2) {
+  const __m128i limit = _mm_setr_epi32((1 << 13) - 1, (1 << 13) - 1, (1 << 29) - 1, SCREEN_W - 1);
+  const __m128i most = _mm_max_epu32(_mm_max_epu32(corner_lanes(p0), corner_lanes(p1)), corner_lanes(p2));
+  return p0.sy >= 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_max_epu32(most, limit), limit)) == 0xFFFF;
 }
 
 // An edge's slopes in those lanes: the differences times the inverse row
 // count, wrapping, and the depth's as depth_slope (bits 16..47 of the
 // 64-bit product).
-__attribute__((target("avx2"), always_inline)) inline __m128i edge_lanes(__m128i from, __m128i to, int32_t inv) {
-  const __m128i d = _mm_sub_epi32(to, from), n = _mm_set1_epi32(inv);
+__attribute__((target("avx2"), always_inline)) inline __m128i edge_lanes(__m128i from, __m128i to, int32_t rows) {
+  const __m128i d = _mm_sub_epi32(to, from);
+  const __m128i n = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(inverse_row_table + rows)));
   return _mm_blend_epi32(_mm_mullo_epi32(d, n), _mm_srli_epi64(_mm_mul_epi32(d, n), 16), 4);
 }
 
@@ -307,28 +322,32 @@ __attribute__((target("avx2"), always_inline)) inline walk_steps sides(__m128i a
 __attribute__((target("avx2"), always_inline)) inline bool start_walk_avx2(on_screen_walk& w, const raster_vertex& p0,
                                                                            const raster_vertex& p1,
                                                                            const raster_vertex& p2) {
+  // A flat top in one column: both edges in one column all the way.
+  if (((p0.sy ^ p1.sy) | (p0.sx ^ p1.sx)) == 0) return false;
   const bool flat = p0.sy == p1.sy;
-  if (flat && p0.sx == p1.sx) return false;
   const __m128i c0 = corner_lanes(p0), c1 = corner_lanes(p1), c2 = corner_lanes(p2);
   const __m128i flat_lanes = _mm_set1_epi32(-static_cast<int32_t>(flat));
-  // The edge beside the long one at the top: from the right top corner on
-  // a flat top, else the upper short edge.
-  const __m128i top_right = _mm_blendv_epi8(c0, c1, flat_lanes);
-  const int32_t first_rows = flat ? p2.sy - p1.sy : p1.sy - p0.sy;
-  const __m128i long_edge = edge_lanes(c0, c2, inverse_row_table[p2.sy - p0.sy]);
-  const __m128i first = edge_lanes(top_right, _mm_blendv_epi8(c1, c2, flat_lanes), inverse_row_table[first_rows]);
+  const __m128i long_edge = edge_lanes(c0, c2, p2.sy - p0.sy);
   // Without a lower part its slopes go unused (0 for a flat bottom).
-  const __m128i lower = edge_lanes(c1, c2, inverse_row_table[p2.sy - p1.sy]);
+  const __m128i lower = edge_lanes(c1, c2, p2.sy - p1.sy);
+  // The edge beside the long one at the top: the upper short edge, or on a
+  // flat top the lower one, from the right top corner.
+  const __m128i first = _mm_blendv_epi8(edge_lanes(c0, c1, p1.sy - p0.sy), lower, flat_lanes);
   w.part[0] = sides(first, long_edge, _mm_or_si128(flat_lanes, _mm_cmpgt_epi32(first, long_edge)));
   w.part[1] = sides(lower, long_edge, _mm_cmpgt_epi32(long_edge, lower));
   const __m128i shift = _mm_setr_epi32(16, 16, 0, 16);
-  const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(top_right, shift);
-  w.x = _mm_extract_epi32(l, 3) + _mm_extract_epi32(r, 3) * HIGH - (flat ? w.part[0].x : 0);
+  const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(_mm_blendv_epi8(c0, c1, flat_lanes), shift);
+  // Selects by masks: GCC makes branches of the plain ones here.
+  const int64_t flat_mask = -int64_t{flat};
+  const int64_t right_column = p0.sx ^ ((p0.sx ^ p1.sx) & flat_mask);
+  w.x = (int64_t{p0.sx} << 16) + (right_column << 16) * HIGH - (w.part[0].x & flat_mask);
   w.left = _mm_sub_epi32(l, _mm_and_si128(w.part[0].left, flat_lanes));
   w.across = _mm_sub_epi32(_mm_sub_epi32(r, l), _mm_and_si128(w.part[0].across, flat_lanes));
   w.y = p0.sy - flat;
   w.y_last = p2.sy - 1;
-  w.y_mid = !flat && p1.sy < p2.sy ? p1.sy : w.y_last;
+  // A flat bottom has no lower part. A flat top's part[1] is its part[0]:
+  // the lower edge, from the right top corner, is the steeper one.
+  w.y_mid = std::min(p1.sy, w.y_last);
   return true;
 }
 
@@ -336,6 +355,9 @@ struct called_span {
   static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile, int32_t count, int32_t room, __m128i start,
                    __m128i step) {
     draw_span_pixels(d, zp, tile, count, room, start, step);
+  }
+  static bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
+    return ::fits_on_screen(p0, p1, p2);
   }
   static bool start(on_screen_walk& w, const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2) {
     return start_walk(w, p0, p1, p2);
@@ -354,8 +376,17 @@ struct inlined_avx2_span {
                                                              const raster_vertex& p1, const raster_vertex& p2) {
     return start_walk_avx2(w, p0, p1, p2);
   }
+  __attribute__((target("avx2"))) NO_CLONE static bool fits_on_screen(const raster_vertex& p0, const raster_vertex& p1,
+                                                                      const raster_vertex& p2) {
+    return fits_on_screen_avx2(p0, p1, p2);
+  }
+  // A span's steps in one 256-bit convert, multiply and truncate: the same
+  // products as two 128-bit ones, and fewer operations. Lane 3 is not a step.
   __attribute__((target("avx2"), always_inline)) static __m128i steps(__m128i across, int32_t d) {
-    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[d & 3])));
+    return row_steps(across, d & 3);
+  }
+  __attribute__((target("avx2"))) NO_CLONE static __m128i row_steps(__m128i across, int32_t width) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[width])));
   }
   // Rows y and y + 1, each xr - xl <= 3; a row with xl >= xr draws nothing.
   // Steps as draw_on_screen_span's (the same products, truncated alike).
@@ -364,20 +395,26 @@ struct inlined_avx2_span {
                                                                  int32_t xlb, int32_t xrb, __m128i leftb,
                                                                  __m128i acrossb) {
     const int32_t da = xra - xla, db = xrb - xlb;
-    const int32_t ca = da > 0 ? da + 1 : 0, cb = db > 0 ? db + 1 : 0;
     const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
-    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile,
-                _mm256_setr_m128i(_mm_set1_epi32(ca), _mm_set1_epi32(cb)), _mm256_setr_m128i(lefta, leftb),
-                _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
+    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_setr_epi32(da, db, 0, 0)),
+                                                     _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile, last,
+                                  _mm256_setr_m128i(lefta, leftb),
+                                  _mm256_setr_m128i(steps(acrossa, da), steps(acrossb, db)));
   }
 };
 
-// The AVX2 routine inlined with its room check, for builds that draw the
-// last row too.
-struct checked_avx2_span {
-  __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
-                                                            int32_t count, int32_t room, __m128i start, __m128i step) {
+// The clipped walk's AVX2 build: the windows inlined, with the room check
+// on the last row only, and a span's columns left of the screen skipped by
+// one multiply.
+struct clipped_avx2_span : inlined_avx2_span {
+  __attribute__((target("avx2"))) NO_CLONE static void draw_last(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                                 int32_t count, int32_t room, __m128i start,
+                                                                 __m128i step) {
     avx2_span(d, zp, tile, count, room, start, step);
+  }
+  __attribute__((target("avx2"))) NO_CLONE static __m128i skipped(__m128i left, __m128i step, int32_t n) {
+    return _mm_add_epi32(left, _mm_mullo_epi32(step, _mm_set1_epi32(n)));
   }
 };
 
@@ -388,11 +425,16 @@ struct checked_avx2_span {
 template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
-  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
-  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
-  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
+  __m128i step;
+  if constexpr (requires { Span::row_steps; }) {
+    step = Span::row_steps(across, xr - xl);
+  } else {
+    const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
+    const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+    step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
+  }
+  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left, step);
 }
 
 // A corner's row, depth and texel column and row in lanes 0..3.
@@ -475,7 +517,7 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
 template <class Span>
 __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vertex& p0, const raster_vertex& p1,
                                                                const raster_vertex& p2, const uint8_t* tile) {
-  if (!fits_on_screen(p0, p1, p2)) {
+  if (!Span::fits_on_screen(p0, p1, p2)) {
     fill_triangle(p0, p1, p2, tile);
     return;
   }
@@ -523,19 +565,22 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
   }
 }
 
-// fill_wide's walk in 32 bits, for corners at most 2^11 columns and rows
-// off screen, texel coordinates below 2^12 and depths below 2^28 (the
+// Triangles for the 32-bit walk: corners at most 2^11 columns off screen,
+// at most 1024 rows (the set-up's table of inverse row counts; the top
+// corner being at most on the last row, every row is then within 2^11 of
+// the screen), texel coordinates below 2^12 and depths below 2^28 (the
 // usual triangle with a corner off screen). An edge then moves by at most
 // 2^28 in 16.16 in each part, so its values, the edges' differences and
 // the spans' values all fit, and the 64-bit walk takes its 32-bit span
 // steps too.
 __attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
                                                         const raster_vertex& p2) {
-  const auto near = [](int32_t c) { return static_cast<uint32_t>(c + 2048) <= 4096 + SCREEN_W; };
-  const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
-  const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
-  return near(p0.sx) && near(p1.sx) && near(p2.sx) && near(p0.sy) && near(p2.sy) && uv < (1u << 12) &&
-         z < (1u << 28);
+  const auto far = [](int32_t c) { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
+  const __m128i beyond =
+      _mm_and_si128(_mm_or_si128(_mm_or_si128(row_depth_texel(p0), row_depth_texel(p1)), row_depth_texel(p2)),
+                    _mm_setr_epi32(0, -(1 << 28), -(1 << 12), -(1 << 12)));
+  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | (p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // a * k in each 32-bit lane, wrapping (SSE2 has no such multiply).
@@ -561,71 +606,61 @@ __attribute__((always_inline)) inline void draw_clipped_span(const uint8_t* tile
       _mm_set1_pd(width <= RECIPROCAL_TABLE_SIZE ? reciprocal_table[width] : computed_reciprocal(width));
   const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const __m128i step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
-  if (xl < 0) left = _mm_add_epi32(left, times(step, -xl));
   const int64_t at = int64_t{y} * SCREEN_W + first;
-  Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             step);
+  if constexpr (requires { Span::skipped; }) {
+    left = Span::skipped(left, step, first - xl);
+    if (y == Y_LAST)
+      Span::draw_last(double_buffer + at, z_buffer + at, tile, last + 1 - first,
+                      static_cast<int32_t>(SCREEN_BYTES - at), left, step);
+    else
+      Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, 0, left, step);
+  } else {
+    if (xl < 0) left = _mm_add_epi32(left, times(step, -xl));
+    Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, static_cast<int32_t>(SCREEN_BYTES - at),
+               left, step);
+  }
 }
 
+// The on-screen walk's set-up and steps, with the spans clamped; the
+// values are fill_wide's. Rows above the screen are skipped in one step,
+// and the left column is carried 2^15 columns to the right in the pair, so
+// that it stays within 0 .. 2^32 - 1 beyond the left edge too.
 template <class Span>
 __attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex& p0, const raster_vertex& p1,
                                                              const raster_vertex& p2, const uint8_t* tile) {
-  // An edge's column in 16.16, and its u, v, z in lanes 0..2.
-  struct edge {
-    int32_t x;
-    __m128i t;
+  if (p2.sy <= 0) return;
+  on_screen_walk w;
+  if (!Span::start(w, p0, p1, p2)) return;
+  const auto advance = [&w](const walk_steps& s, int32_t rows) {
+    w.x += s.x * rows;
+    w.left = _mm_add_epi32(w.left, times(s.left, rows));
+    w.across = _mm_add_epi32(w.across, times(s.across, rows));
   };
-  const auto start = [](const raster_vertex& p) {
-    return edge{p.sx << 16, _mm_setr_epi32(p.u << 16, p.v << 16, p.z, 0)};
-  };
-  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
-    return edge{(to.sx - from.sx) * inv,
-                _mm_setr_epi32((to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv), 0)};
-  };
-  const auto advance = [](edge& e, const edge& s, int32_t rows) {
-    e.x += s.x * rows;
-    e.t = _mm_add_epi32(e.t, rows == 1 ? s.t : times(s.t, rows));
-  };
-  const int32_t inv02 = static_cast<int32_t>(inverse_rows(p2.sy - p0.sy));
-  const edge long_edge = slope(p0, p2, inv02);
-  edge l, r, dl, dr;
-  if (p0.sy == p1.sy) {
-    dl = long_edge;
-    dr = slope(p1, p2, inv02);
-    l = start(p0);
-    r = start(p1);
-  } else {
-    dl = slope(p0, p1, static_cast<int32_t>(inverse_rows(p1.sy - p0.sy)));
-    dr = long_edge;
-    if (dl.x > dr.x) std::swap(dl, dr);
-    l = r = start(p0);
+  if (p1.sy < 0) {
+    // Both upper corners above the screen: the lower part's edges, found
+    // back from the bottom corner (a flat top's are its only ones).
+    const walk_steps s = p0.sy == p1.sy ? w.part[0] : w.part[1];
+    w.part[0] = s;
+    w.x = (int64_t{p2.sx} << 16) * (HIGH + 1);
+    w.left = _mm_setr_epi32(p2.u << 16, p2.v << 16, p2.z, 0);
+    w.across = _mm_setzero_si128();
+    advance(s, -1 - p2.sy);
+    w.y = -1;
+    w.y_mid = w.y_last;
+  } else if (p0.sy < 0) {
+    advance(w.part[0], -1 - p0.sy);
+    w.y = -1;
   }
-  int32_t y = p0.sy;
-  if (p0.sy < 0) {
-    y = 0;
-    if (p1.sy < 0) {
-      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
-      dr = long_edge;
-      if (dl.x < dr.x) std::swap(dl, dr);
-      l = r = start(p2);
-      advance(l, dl, -p2.sy);
-      advance(r, dr, -p2.sy);
-    } else {
-      advance(l, dl, -p0.sy);
-      advance(r, dr, -p0.sy);
-    }
-  }
-  const bool has_middle = p1.sy != p0.sy && p1.sy != p2.sy;
-  const int32_t y_end = p2.sy <= Y_LAST ? p2.sy : Y_LAST + 1;
-  for (; y < y_end; ++y) {
-    draw_clipped_span<Span>(tile, y, l.x >> 16, r.x >> 16, l.t, _mm_sub_epi32(r.t, l.t));
-    if (y == p1.sy && has_middle) {
-      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
-      dr = long_edge;
-      if (dl.x < dr.x) std::swap(dl, dr);
-    }
-    advance(l, dl, 1);
-    advance(r, dr, 1);
+  w.x += int64_t{1} << 31;
+  if (w.y_last > Y_LAST) w.y_last = Y_LAST;
+  while (w.y < w.y_last) {
+    const walk_steps& step = w.part[w.y >= w.y_mid];
+    ++w.y;
+    w.x += step.x;
+    w.left = _mm_add_epi32(w.left, step.left);
+    w.across = _mm_add_epi32(w.across, step.across);
+    const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(w.x) >> 16) - 32768;
+    draw_clipped_span<Span>(tile, w.y, xl, static_cast<int32_t>(w.x >> 48), w.left, w.across);
   }
 }
 
@@ -666,8 +701,6 @@ TWO_BUILDS(fill_on_screen,
            (const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2, const uint8_t* tile),
            (p0, p1, p2, tile))
 #undef TWO_BUILDS
-// Triangles with a corner off screen reach the last row often: the AVX2
-// build checks each span's room.
 __attribute__((noinline)) void fill_clipped(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
                                             const uint8_t* tile) {
   fill_clipped_with<called_span>(p0, p1, p2, tile);
@@ -676,7 +709,7 @@ __attribute__((noinline, target("avx2"), flatten)) void fill_clipped_avx2(const 
                                                                           const raster_vertex& p1,
                                                                           const raster_vertex& p2,
                                                                           const uint8_t* tile) {
-  fill_clipped_with<checked_avx2_span>(p0, p1, p2, tile);
+  fill_clipped_with<clipped_avx2_span>(p0, p1, p2, tile);
 }
 
 __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,
@@ -690,14 +723,29 @@ __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const rast
   }
 }
 
-// Corners in any order, sorted here. The rejections below are those the
-// landscape's caller has not made; the rest draw nothing further on.
-__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
-                                                           const raster_vertex* q2, const uint8_t* tile) {
-  // Three compare-and-swaps by row; corners with equal rows keep this order.
-  if (q1->sy < q0->sy) std::swap(q0, q1);
-  if (q2->sy < q0->sy) std::swap(q0, q2);
-  if (q2->sy < q1->sy) std::swap(q1, q2);
+// Swaps a and b (and their rows) when b's row is above a's, by moves on
+// the flags: GCC makes branches of selects on pointers, and those would
+// mispredict on corners in any order.
+__attribute__((always_inline)) inline void order_by_row(const raster_vertex*& a, const raster_vertex*& b, int32_t& ya,
+                                                        int32_t& yb) {
+  const raster_vertex* const was_a = a;
+  const int32_t was_ya = ya;
+  asm("cmpl %[ya], %[yb]\n\t"
+      "cmovl %[b], %[a]\n\t"
+      "cmovl %[was_a], %[b]\n\t"
+      "cmovl %[yb], %[ya]\n\t"
+      "cmovl %[was_ya], %[yb]"
+      : [a] "+&r"(a), [b] "+&r"(b), [ya] "+&r"(ya), [yb] "+&r"(yb)
+      : [was_a] "r"(was_a), [was_ya] "r"(was_ya)
+      : "cc");
+}
+
+// Sorted by row, and with Ordered also the top two by column where they
+// share the top row. The rejections below are those the landscape's caller
+// has not made; the rest draw nothing further on.
+template <bool Ordered = false>
+__attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, const raster_vertex* q1,
+                                                       const raster_vertex* q2, const uint8_t* tile) {
   const int32_t y0 = q0->sy, rows = q2->sy - y0;
   // One row tall: only the top row can be drawn, and only from two corners
   // on it in different columns (with one, both edges start at the same
@@ -705,7 +753,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   // cells end here.
   if (rows <= 1) {
     if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
-    if (q0->sx > q1->sx) std::swap(q0, q1);
+    if (!Ordered && q0->sx > q1->sx) std::swap(q0, q1);
     // The AVX2 builds draw rows above the last only.
     if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
@@ -715,7 +763,7 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   }
   // Below the screen: the short paths would draw rows past the buffers.
   if (y0 > Y_LAST) return;
-  if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  if (!Ordered && q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
   // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
   const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
   if (rows == 2) {
@@ -728,6 +776,18 @@ __attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* 
   } else {
     fill_on_screen(*q0, *q1, *q2, tile);
   }
+}
+
+// Corners in any order (the models'; the land walk sorts its own), sorted
+// here.
+__attribute__((always_inline)) inline void fill_unrejected(const raster_vertex* q0, const raster_vertex* q1,
+                                                           const raster_vertex* q2, const uint8_t* tile) {
+  // Three compare-and-swaps by row; corners with equal rows keep this order.
+  int32_t y0 = q0->sy, y1 = q1->sy, y2 = q2->sy;
+  order_by_row(q0, q1, y0, y1);
+  order_by_row(q0, q2, y0, y2);
+  order_by_row(q1, q2, y1, y2);
+  fill_sorted(q0, q1, q2, tile);
 }
 }  // namespace
 
@@ -747,6 +807,19 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
 void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                               const uint8_t* tile) {
   fill_unrejected(&a, &b, &c, tile);
+}
+
+void draw_sorted_triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
+  // In locals: the calls below could otherwise change them.
+  const char* const corners = reinterpret_cast<const char*>(t.corners);
+  const int32_t *const first = t.first, *const second = t.second, *const third = t.third;
+  const uint8_t* const tiles = t.tiles;
+  const int32_t* const tile_at = t.tile_at;
+  const auto at = [corners](int32_t offset) { return reinterpret_cast<const raster_vertex*>(corners + offset); };
+  for (int32_t i = from; i < to; ++i) {
+    const int32_t e = entries[i];
+    fill_sorted<true>(at(first[e]), at(second[e]), at(third[e]), tiles + tile_at[e]);
+  }
 }
 
 namespace {

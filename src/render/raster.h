@@ -36,6 +36,22 @@ void draw_textured_triangle(const raster_vertex& a, const raster_vertex& b, cons
 void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, const raster_vertex& c,
                               const uint8_t* tile);
 
+// Triangles for draw_unrejected_triangle one after another, their corners
+// already in the order it puts them in: the compare-and-swaps by row of
+// corners 0 and 1, 0 and 2, 1 and 2, then the top two by column when they
+// share the top row. Entry e of the lists is the triangle with corners at
+// byte offsets first[e], second[e], third[e] from `corners` and the tile at
+// tiles + tile_at[e].
+struct sorted_triangles {
+  const raster_vertex* corners;
+  const int32_t *first, *second, *third;
+  const uint8_t* tiles;
+  const int32_t* tile_at;
+};
+// The triangles of entries[from .. to - 1], in turn: the same pixels as
+// draw_unrejected_triangle for each.
+void draw_sorted_triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to);
+
 // Clipped to the screen; no depth test, the z-buffer is left alone.
 void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour);
 

@@ -21,10 +21,17 @@ struct shared_divisor {
 // Small divisors (span widths, triangle heights) come from a table; the
 // values are the same as computed.
 inline constexpr int32_t RECIPROCAL_TABLE_SIZE = 1024;
-extern const double* const reciprocal_table;    // [0 .. RECIPROCAL_TABLE_SIZE]
-extern const int32_t* const inverse_row_table;  // 65536 / n, [1 .. RECIPROCAL_TABLE_SIZE]
 
 constexpr double computed_reciprocal(int32_t d) { return 1.0 / d * (1.0 + 0x1p-40); }
+
+struct raster_tables {
+  double reciprocal[RECIPROCAL_TABLE_SIZE + 1]{};
+  int32_t inverse_rows[RECIPROCAL_TABLE_SIZE + 1]{};
+};
+extern const raster_tables the_raster_tables;
+// Addresses known when linking: a table read costs no load of its pointer.
+inline constexpr const double* reciprocal_table = the_raster_tables.reciprocal;      // [0 .. RECIPROCAL_TABLE_SIZE]
+inline constexpr const int32_t* inverse_row_table = the_raster_tables.inverse_rows;  // 65536 / n, [1 .. RECIPROCAL_TABLE_SIZE]
 
 inline double shared_divisor::reciprocal_of(int32_t d) {
   if (d > 0 && d <= RECIPROCAL_TABLE_SIZE) return reciprocal_table[d];

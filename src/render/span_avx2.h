@@ -98,13 +98,17 @@ __attribute__((target("avx2"), always_inline)) inline void window4(uint8_t* d, u
 }
 
 // Two rows' spans of at most 4 pixels each in one window: lanes 0..3 from
-// d0 / zp0 on, lanes 4..7 from d1 / zp1. `start` and `step` hold each row's
-// u, v, z in lanes 0..2 of their halves. Row 0 is stored first: its write-back
-// past a row's end may cover row 1's first columns, which row 1 then writes.
+// d0 / zp0 on, lanes 4..7 from d1 / zp1. `last` holds each row's xr - xl
+// in its half: pixels 0 .. xr - xl are drawn where that is above 0, none
+// where it is not. `start` and `step` hold each row's u, v, z in lanes 0..2
+// of their halves. Row 0 is stored first: its write-back past a row's end may
+// cover row 1's first columns, which row 1 then writes.
 __attribute__((target("avx2"), always_inline)) inline void pair_window(uint8_t* d0, uint32_t* zp0, uint8_t* d1,
                                                                         uint32_t* zp1, const uint8_t* tile,
-                                                                        __m256i counts, __m256i start, __m256i step) {
+                                                                        __m256i last, __m256i start, __m256i step) {
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+  // Lane k is drawn where last > max(k, 1) - 1.
+  const __m256i drawn = _mm256_cmpgt_epi32(last, _mm256_setr_epi32(0, 0, 1, 2, 0, 0, 1, 2));
   const __m256i u8 = _mm256_add_epi32(_mm256_shuffle_epi32(start, 0x00),
                                       _mm256_mullo_epi32(k, _mm256_shuffle_epi32(step, 0x00)));
   const __m256i v8 = _mm256_add_epi32(_mm256_shuffle_epi32(start, 0x55),
@@ -114,7 +118,7 @@ __attribute__((target("avx2"), always_inline)) inline void pair_window(uint8_t* 
   const __m256i old_z = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zp0)),
                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp1)));
   const __m256i seen =
-      _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), _mm256_cmpgt_epi32(counts, k));
+      _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(z8, old_z), z8), drawn);
   const __m128i t = texels(u8, v8, tile);
   int32_t p0, p1;
   __builtin_memcpy(&p0, d0, 4);

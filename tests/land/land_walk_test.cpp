@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <array>
@@ -560,6 +561,154 @@ TEST_F(LandWalkTest, RowsEightAtATimeMakeTheScalarLoopsCalls) {
     }
   }
   EXPECT_GT(compared, 40);
+}
+
+// The rows' triangles handed on in sorted runs draw the frame the single
+// calls draw, pixel for pixel and depth for depth, over windows on and off
+// the map's edges (the tiles of its first row and column).
+TEST_F(LandWalkTest, SortedRunsDrawTheSingleTrianglesFrame) {
+  if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
+  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
+  std::vector<uint32_t> depths(SCREEN_BYTES);
+  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  uint8_t* const saved_texture = texture_buffer;
+  double_buffer = pixels.data();
+  z_buffer = depths.data();
+  texture_buffer = texture.data();
+  rough_land(l);
+  settings.obj_nodraw = 1;
+  std::vector<view> views = test_views();
+  // Over the map's corner, where row 1's first quads have their tiles in
+  // row 0's first bytes.
+  for (float yaw : {0.0f, 0.8f, 2.4f, 3.1f, -0.8f, -2.4f}) views.push_back({yaw, 0.9f, 0.0f, 6, 3.5, 1.5, false});
+  int drawn = 0;
+  for (int32_t size : {10, 64, 128, 256}) {
+    ASSERT_EQ(l.set_view_size(size), 1);
+    for (size_t k = 0; k < views.size(); ++k) {
+      place_camera(l, views[k]);
+      l.clip_dist = k % 2 ? 1 : 0xFF;
+      std::vector<uint8_t> frames[2];
+      std::vector<uint32_t> frame_depths[2];
+      for (int single = 0; single < 2; ++single) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        std::fill(depths.begin(), depths.end(), 0xFFFFFFFFu);
+        use_single_land_triangles(single == 1);
+        l.draw_land();
+        frames[single] = pixels;
+        frame_depths[single] = depths;
+      }
+      use_single_land_triangles(false);
+      EXPECT_TRUE(frames[0] == frames[1]) << size << where(views[k]);
+      EXPECT_TRUE(frame_depths[0] == frame_depths[1]) << size << where(views[k]);
+      drawn += frames[1] != std::vector<uint8_t>(SCREEN_BYTES, 0);
+    }
+  }
+  EXPECT_GT(drawn, 60);
+  double_buffer = saved_pixels;
+  z_buffer = saved_depths;
+  texture_buffer = saved_texture;
+}
+
+// The sorted runs hold the scalar loops' calls in their order, each
+// triangle's corners in the rasteriser's order (ties included) and with
+// its tile.
+struct sorted_log : call_log {
+  void triangles(const sorted_triangles& t, const int32_t* entries, int32_t from, int32_t to) {
+    const char* const base = reinterpret_cast<const char*>(t.corners);
+    for (int32_t i = from; i < to; ++i) {
+      const int32_t e = entries[i];
+      EXPECT_EQ(t.tiles, texture_buffer);
+      std::vector<int32_t> call{t.tile_at[e] / TILE_SIZE};
+      for (const int32_t offset : {t.first[e], t.second[e], t.third[e]}) {
+        raster_vertex p;
+        std::memcpy(&p, base + offset, sizeof p);
+        call.insert(call.end(), {p.sx, p.sy, p.z, p.u, p.v});
+      }
+      calls.push_back(call);
+    }
+  }
+};
+
+TEST_F(LandWalkTest, SortedRunsHoldTheScalarLoopsCallsSorted) {
+  if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
+  rough_land(l);
+  // A corner as a call holds it: x, y, then z, u, v.
+  using corner = std::array<int32_t, 5>;
+  const auto sort_call = [](std::vector<int32_t>& call) {
+    if (call[0] < 0) return;  // an object
+    corner c[3];
+    for (size_t k = 0; k < 3; ++k) std::copy_n(call.begin() + 1 + 5 * static_cast<long>(k), 5, c[k].begin());
+    if (c[1][1] < c[0][1]) std::swap(c[0], c[1]);
+    if (c[2][1] < c[0][1]) std::swap(c[0], c[2]);
+    if (c[2][1] < c[1][1]) std::swap(c[1], c[2]);
+    if (c[0][1] == c[1][1] && c[0][0] > c[1][0]) std::swap(c[0], c[1]);
+    for (size_t k = 0; k < 3; ++k) std::copy_n(c[k].begin(), 5, call.begin() + 1 + 5 * static_cast<long>(k));
+  };
+  const std::vector<view> views = test_views();
+  size_t triangles = 0;
+  for (int32_t size : {10, 64, 128}) {
+    ASSERT_EQ(l.set_view_size(size), 1);
+    for (size_t k = 0; k < views.size(); ++k) {
+      place_camera(l, views[k]);
+      l.clip_dist = k % 2 ? 1 : 0xFF;
+      settings.obj_nodraw = k % 5 == 4 ? 1 : 0;
+      land_rows::use_scalar_rows(true);
+      call_log single;
+      walk_land(l, single);
+      land_rows::use_scalar_rows(false);
+      sorted_log runs;
+      walk_land(l, runs);
+      for (auto& call : single.calls) sort_call(call);
+      ASSERT_EQ(single.calls.size(), runs.calls.size()) << size << where(views[k]);
+      for (size_t c = 0; c < runs.calls.size(); ++c)
+        ASSERT_EQ(single.calls[c], runs.calls[c]) << size << where(views[k]) << c;
+      triangles += runs.calls.size();
+    }
+  }
+  EXPECT_GT(triangles, 10000u);
+}
+
+// The projection's single-precision quotients give screen_xy_of's integers,
+// above all where the exact quotient is an integer or within a hair of one:
+// a row of one depth D whose right and up values step by one across
+// 320 x / D = n for random n and D (wide and narrow, both signs).
+TEST(LandRows, ProjectedColumnsAndRowsMatchTheDoubleQuotients) {
+  if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
+  constexpr int32_t N = 256;
+  std::vector<uint8_t> heights(N);
+  for (int32_t c = 0; c < N; ++c) heights[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+  std::vector<int32_t> depth(N), sx(N), sy(N);
+  std::vector<raster_vertex> corners(land_rows::CORNER_ROLES * N);
+  std::mt19937_64 rng(23);
+  int64_t checked = 0, exact = 0;
+  for (int k = 0; k < 6000; ++k) {
+    // Depths from just past 1.0 to the top, many a multiple of 320.
+    int64_t d = k % 3 == 0 ? 65537 + static_cast<int64_t>(rng() % 200000) : 65537 + static_cast<int64_t>(rng() % 2147418110);
+    if (k % 4 == 1) d -= d % 320;
+    if (d <= 65536) d += 320;
+    // Values reaching 2^20 and beyond on either side of the screen.
+    const int64_t top = std::min<int64_t>(int64_t{1} << 21, (int64_t{INT32_MAX} - 256) * 320 / d);
+    const auto near = [&](int64_t n) { return std::clamp<int64_t>(n * d / 320 - 128, INT32_MIN + 1, INT32_MAX - 256); };
+    const int64_t nx = static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * top + 1)) - top;
+    const int64_t ny = k % 2 ? static_cast<int64_t>(rng() % 400) - 200 : static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * top + 1)) - top;
+    const uint32_t right0 = static_cast<uint32_t>(near(nx)), up0 = static_cast<uint32_t>(near(ny));
+    land_rows::project_row_avx2({heights.data(), depth.data(), sx.data(), sy.data(), corners.data(), 0, N, 0, N,
+                                 static_cast<uint32_t>(d), right0, up0, 0, 0, 0, 1, 1, 0});
+    for (int32_t c = 0; c < N; ++c) {
+      const int32_t right = static_cast<int32_t>(right0 + static_cast<uint32_t>(c));
+      const int32_t up = static_cast<int32_t>(up0 + static_cast<uint32_t>(c));
+      int32_t x, y;
+      screen_xy_of(right, up, static_cast<int32_t>(d), x, y);
+      ASSERT_EQ(sx[static_cast<size_t>(c)], x) << right << " / " << d;
+      ASSERT_EQ(sy[static_cast<size_t>(c)], y) << up << " / " << d;
+      exact += int64_t{right} * 320 % d == 0;
+      ++checked;
+    }
+  }
+  EXPECT_GT(exact, 1000);  // quotients that are integers were met
+  EXPECT_EQ(checked, 6000 * N);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The triangle, line and depth-line primitives.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -546,6 +547,34 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     table.push_back({tie[0], tie[1], tie[2]});
     table.push_back({tie[2], tie[0], tie[1]});
   }
+  // A corner off screen about the reach of the 32-bit walk: 1024 rows tall
+  // or a little more, tops above the screen (the middle corner above it
+  // too, on the top's row or about the first row), bottoms about the last
+  // row or above the first, corners about 2048 columns left of the screen
+  // and 2048 right of it, texel coordinates about 2^12, depths about 2^28.
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t tall[] = {2, 3, range(4, 60), range(61, 1022), 1023, 1024, 1025, 1026};
+    const int32_t rows = tall[range(0, 7)];
+    const int32_t tops[] = {range(-rows, 199), 199 - rows, 200 - rows, 201 - rows, -rows, -1, 0, 1};
+    const int32_t top = std::min(tops[range(0, 7)], 199);
+    const int32_t middles[] = {top, top, top + rows, -1, 0, 1, range(top, top + rows)};
+    const int32_t column_choices[] = {-2049, -2048, -2047, 2367, 2368, 2369};
+    std::array<raster_vertex, 3> t{};
+    for (auto& v : t) {
+      v = corner_near(range(-40, 360), 0, 0);
+      if (range(0, 2) == 0) v.sx = range(0, 1) ? column_choices[range(0, 5)] : range(-2100, 2420);
+      switch (i % 4) {
+        case 1: v.u = range(4095 - 60, 4096), v.v = range(4095 - 60, 4096); break;
+        case 2: v.z = static_cast<fixed>(static_cast<uint32_t>((1 << 28) + range(-20000, 0))); break;
+        case 3: v.z = static_cast<fixed>((1 << 28) - range(0, 1)), v.u = 4096 - range(0, 1); break;
+      }
+    }
+    t[0].sy = top;
+    t[1].sy = std::clamp(middles[range(0, 6)], top, top + rows);
+    t[2].sy = top + rows;
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
   // Hand-picked: the cases above in their plain form.
   table.push_back({vtx(10, 10, ONE, 1, 1), vtx(20, 10, ONE, 126, 1), vtx(10, 20, ONE, 1, 126)});
   table.push_back({vtx(-50, -30, 3 * ONE, 0, 0), vtx(400, 20, 4 * ONE, 127, 60), vtx(100, 230, 2 * ONE, 64, 127)});
@@ -590,6 +619,117 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
     }
     EXPECT_GT(drawn_count, 2000);  // the table is not mostly empty triangles
     if (draw == draw_textured_triangle) RecordProperty("stray_texels", stray_texels + ref.stray_texels);
+  }
+}
+
+// Runs of pre-sorted triangles draw what draw_unrejected_triangle draws for
+// each in turn: the table forty triangles at a time, in runs of one to
+// seven taken from the lists out of order, against one call each.
+TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
+  std::vector<uint8_t> texels(TILE_SIZE + 2);  // tiles starting at 0, 1, 2
+  std::mt19937 rng(7);
+  for (uint8_t& t : texels) t = static_cast<uint8_t>(1 + rng() % 191);
+  // The rasteriser's order, as its header states it.
+  const auto sorted = [](std::array<raster_vertex, 3> t) {
+    const auto swap_if = [&t](int a, int b, bool swap) {
+      if (swap) std::swap(t[static_cast<size_t>(a)], t[static_cast<size_t>(b)]);
+    };
+    swap_if(0, 1, t[1].sy < t[0].sy);
+    swap_if(0, 2, t[2].sy < t[0].sy);
+    swap_if(1, 2, t[2].sy < t[1].sy);
+    swap_if(0, 1, t[0].sy == t[1].sy && t[0].sx > t[1].sx);
+    return t;
+  };
+  const std::vector<std::array<raster_vertex, 3>> table = triangle_table();
+  const int32_t n = static_cast<int32_t>(table.size());
+  // Triangle k is entry (k * 7919) % n of the lists.
+  std::vector<raster_vertex> corners;
+  std::vector<int32_t> offsets[3], tile_at(static_cast<size_t>(n)), entries(static_cast<size_t>(n));
+  for (auto& o : offsets) o.resize(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
+    const size_t e = static_cast<size_t>(int64_t{k} * 7919 % n);
+    entries[static_cast<size_t>(k)] = static_cast<int32_t>(e);
+    const auto t = sorted(table[static_cast<size_t>(k)]);
+    for (size_t c = 0; c < 3; ++c) {
+      offsets[c][e] = static_cast<int32_t>(corners.size() * sizeof(raster_vertex));
+      corners.push_back(t[c]);
+    }
+    tile_at[e] = k % 3;
+  }
+  const sorted_triangles lists{corners.data(), offsets[0].data(), offsets[1].data(), offsets[2].data(),
+                               texels.data(), tile_at.data()};
+  struct restore_spans {
+    ~restore_spans() { use_scalar_spans(false); }
+  } restore;
+  for (const bool scalar : {false, true}) {
+    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
+    use_scalar_spans(scalar);
+    int drawn = 0;
+    for (int32_t start = 0; start < n; start += 40) {
+      const int32_t end = std::min(n, start + 40);
+      clear();
+      for (int32_t k = start; k < end; ++k) {
+        const auto& t = table[static_cast<size_t>(k)];
+        draw_unrejected_triangle(t[0], t[1], t[2], texels.data() + k % 3);
+      }
+      const std::vector<uint8_t> single = pixels;
+      const std::vector<uint32_t> single_depths = depths;
+      clear();
+      for (int32_t from = start; from < end;) {
+        const int32_t to = std::min(end, from + 1 + from % 7);
+        draw_sorted_triangles(lists, entries.data(), from, to);
+        from = to;
+      }
+      ASSERT_TRUE(pixels == single) << "triangles " << start << " on";
+      ASSERT_TRUE(depths == single_depths) << "triangles " << start << " on";
+      drawn += single != std::vector<uint8_t>(SCREEN_BYTES, BACKGROUND);
+    }
+    EXPECT_GT(drawn, n / 80);
+  }
+}
+
+// On screen, three rows or more, with just one of u, v or the depth beyond
+// the 32-bit walk's limits (the AVX2 build tests each in its own lane), or
+// just one corner's column or row a step off screen; flat tops and bottoms
+// among them. Those beyond take the 64-bit walk, the rest must match too.
+TEST_F(raster_test, on_screen_walk_limits_one_at_a_time_match_the_rules) {
+  std::mt19937 rng(4321);
+  const auto range = [&](int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
+  };
+  struct restore_spans {
+    ~restore_spans() { use_scalar_spans(false); }
+  } restore;
+  for (const bool scalar : {false, true}) {
+    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
+    use_scalar_spans(scalar);
+    std::mt19937 same(4321);
+    rng = same;
+    clear();
+    reference_frame ref;
+    for (int i = 0; i < 3000; ++i) {
+      const int32_t cx = range(12, 307), cy = range(12, 187);
+      std::array<raster_vertex, 3> t{};
+      for (auto& v : t)
+        v = {cx + range(-12, 12), cy + range(-12, 12), range(ONE, 60 * ONE), range(0, 8191), range(0, 8191)};
+      if (i % 4 == 0) t[1].sy = t[0].sy;  // flat top or bottom after the sort
+      raster_vertex& c = t[range(0, 2)];
+      switch (i % 7) {
+        case 0: c.u = range(8192, 1 << 17); break;
+        case 1: c.v = range(8192, 1 << 17); break;
+        case 2: c.z = static_cast<fixed>(static_cast<uint32_t>(range(1 << 29, 0xFFFFFFFFLL))); break;
+        case 3: c.sx = range(0, 1) ? -1 : SCREEN_W; break;
+        case 4: c.sy = range(0, 1) ? -1 : SCREEN_H - 1; break;
+      }
+      if (i % 50 == 0) {
+        clear();
+        ref = reference_frame{};
+      }
+      draw_textured_triangle(t[0], t[1], t[2], tile.data());
+      reference_triangle(ref, t[0], t[1], t[2], tile.data());
+      ASSERT_TRUE(pixels == ref.pixels) << "triangle " << i;
+      ASSERT_TRUE(depths == ref.depths) << "triangle " << i;
+    }
   }
 }
 
