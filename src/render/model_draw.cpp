@@ -264,9 +264,8 @@ inline uint64_t screen_word(const point_type& p) {
 }
 
 // The rasteriser's own rejections (a corner nearer than one cell, all
-// beyond one screen edge, or all on one row or one column: nothing drawn),
-// cheaper than the back-face test, so they come first. Branch-free: which
-// way they go is hard to foretell.
+// beyond one screen edge, or all on one row or one column: nothing drawn).
+// Branch-free: which way they go is hard to foretell.
 // `edges`: false when no point of the model is nearer than one cell or
 // beyond a screen edge, so that only the row and column test can reject.
 template <bool edges>
@@ -364,34 +363,27 @@ __attribute__((target("avx2"), always_inline)) inline void hand_on_avx2(triangle
   draw_unrejected_triangle(c[0], c[1], c[2], texture_buffer + tri.tile * TILE_SIZE);
 }
 
-// The same decisions as the plain loop: first the rasteriser's rejections
-// for a run of triangles, keeping the others' numbers in order, then the
-// back-face test two at a time, and the triangles that pass handed on in
-// the model's order (of equal depths the first drawn wins).
+// The same decisions as the plain loop, two triangles a step: the
+// rasteriser's rejections (branch-free) and the back-face test of both,
+// then each one kept handed on, in the model's order (of equal depths the
+// first drawn wins). An odd count's last triangle is paired with itself.
+// One branch per triangle: deciding into a list first and drawing from it
+// was slower.
 template <bool edges>
 __attribute__((target("avx2"), always_inline)) inline void draw_triangles_avx2(object_type* model) {
-  constexpr int32_t RUN = 128;
   triangle_type* const tris = model->triangles;
   const int32_t n = model->ntris;
-  triangle_type* kept[RUN + 1];
-  for (int32_t first = 0; first < n; first += RUN) {
-    triangle_type* const end = tris + std::min(n, first + RUN);
-    triangle_type** last = kept;
-    for (triangle_type* tri = tris + first; tri != end; ++tri) {
-      tri->visible = 0;
-      *last = tri;
-      last += rasteriser_keeps<edges>(*tri->p[0], *tri->p[1], *tri->p[2]);
-    }
-    const int32_t m = static_cast<int32_t>(last - kept);
-    if (m == 0) continue;
-    kept[m] = kept[m - 1];  // an odd count's partner, tested and dropped
-    for (int32_t k = 0; k < m; k += 2) {
-      triangle_type& t0 = *kept[k];
-      triangle_type& t1 = *kept[k + 1];
-      const int away = facing_away_pair(t0, t1);
-      if (!(t0.backface == 1 && (away & 1))) hand_on_avx2(t0);
-      if (k + 1 < m && !(t1.backface == 1 && (away & 0x10))) hand_on_avx2(t1);
-    }
+  for (int32_t k = 0; k < n; k += 2) {
+    triangle_type& t0 = tris[k];
+    triangle_type& t1 = tris[k + 1 < n ? k + 1 : k];
+    const int away = facing_away_pair(t0, t1);
+    const bool keep0 = rasteriser_keeps<edges>(*t0.p[0], *t0.p[1], *t0.p[2]) & !((t0.backface == 1) & (away & 1));
+    const bool keep1 = rasteriser_keeps<edges>(*t1.p[0], *t1.p[1], *t1.p[2]) &
+                       !((t1.backface == 1) & ((away >> 4) & 1)) & (k + 1 < n);
+    t0.visible = 0;
+    t1.visible = 0;
+    if (keep0) hand_on_avx2(t0);
+    if (keep1) hand_on_avx2(t1);
   }
 }
 
