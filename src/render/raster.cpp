@@ -348,15 +348,17 @@ __attribute__((target("avx2"), always_inline)) inline bool start_walk_avx2(on_sc
   const __m128i long_edge = edge_lanes(c0, c2, p2.sy - p0.sy);
   // Without a lower part its slopes go unused (0 for a flat bottom).
   const __m128i lower = edge_lanes(c1, c2, p2.sy - p1.sy);
-  // The upper short edge: 0 on a flat top, which takes part[1] from its
-  // first row on (part[0] only steps it up and back down to that row).
-  const __m128i upper = edge_lanes(c0, c1, p1.sy - p0.sy);
+  // The edge beside the long one at the top: the upper short edge, or on a
+  // flat top the lower one, from the right top corner (the clipped walk
+  // takes a flat top's part[0] as its edges).
+  const __m128i first = _mm_blendv_epi8(edge_lanes(c0, c1, p1.sy - p0.sy), lower, flat_lanes);
   // The columns' slopes (lane 3) again in scalars, which take them and the
   // sides sooner than the lanes could hand them over.
   const int32_t x_long = (p2.sx - p0.sx) * inverse_row_table[p2.sy - p0.sy];
   const int32_t x_lower = (p2.sx - p1.sx) * inverse_row_table[p2.sy - p1.sy];
-  const int32_t x_upper = (p1.sx - p0.sx) * inverse_row_table[p1.sy - p0.sy];
-  w.part[0] = sides(upper, long_edge, _mm_cmpgt_epi32(upper, long_edge), column_steps(x_upper > x_long, x_upper, x_long));
+  const int32_t x_first = chosen(flat, x_lower, (p1.sx - p0.sx) * inverse_row_table[p1.sy - p0.sy]);
+  w.part[0] = sides(first, long_edge, _mm_or_si128(flat_lanes, _mm_cmpgt_epi32(first, long_edge)),
+                    column_steps(flat | (x_first > x_long), x_first, x_long));
   w.part[1] = sides(lower, long_edge, _mm_cmpgt_epi32(long_edge, lower), column_steps(x_long > x_lower, x_lower, x_long));
   const __m128i shift = _mm_setr_epi32(16, 16, 0, 16);
   const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(_mm_blendv_epi8(c0, c1, flat_lanes), shift);
