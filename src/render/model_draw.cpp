@@ -221,7 +221,7 @@ bool placed_off_screen(point_type* points, int32_t n, placement_type& pl, Turn t
     return true;
   }
   turn(pl);
-  return place_points(points, n, pl) != 0;
+  return place_points(points, n, pl).beyond != 0;
 }
 
 // Negative when the corners, in camera space, wind away from the eye.
@@ -388,10 +388,8 @@ __attribute__((target("avx2"), always_inline)) inline void draw_triangles_avx2(o
 }
 
 // Small models far off often lie wholly on screen: their triangles need no
-// edge test.
-__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model) {
-  uint8_t edges = 0;
-  for (int32_t i = 0; i < model->npoints; ++i) edges |= model->points[i].edges;
+// edge test. `edges`: every edge bit of the model's points.
+__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model, uint8_t edges) {
   if (edges)
     draw_triangles_avx2<true>(model);
   else
@@ -402,10 +400,10 @@ bool plain_triangles = false;
 
 // The AVX2 build where the CPU has it, unless the spans are held to the
 // plain routine (tests, benchmarks): then every path is the plain one.
-void draw_textured_triangles(object_type* model) {
+void draw_textured_triangles(object_type* model, uint8_t edges) {
   static const bool avx2 = cpu_has_avx2();
   if (avx2 && !plain_triangles && draw_span_pixels != span_pixels_scalar)
-    draw_textured_triangles_avx2(model);
+    draw_textured_triangles_avx2(model, edges);
   else
     draw_textured_triangles_plain(model);
 }
@@ -431,12 +429,13 @@ void draw_kept(object_type* model, const placement_type& pl) {
   model->flags_clear = 0;
   // No visible point, or every visible point beyond one screen edge:
   // nothing is drawn and no triangle counts as visible.
-  if (place_points(model->points, model->npoints, pl) != 0)
+  const point_edges edges = place_points(model->points, model->npoints, pl);
+  if (edges.beyond != 0)
     clear_triangles(model);
   else if (settings.wire_frame == 1)
     draw_wire_triangles(model);
   else
-    draw_textured_triangles(model);
+    draw_textured_triangles(model, edges.any);
 }
 
 // Culls, or places and draws, a polygon model. `widest`: widest_point of
