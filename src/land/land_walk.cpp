@@ -48,6 +48,28 @@ AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+// The same truncated quotients of right and up by depth (depth > 1.0 in
+// the lanes of `seen`) from one 8-wide single-precision division, where
+// that gives the same integers: f = right * (320 / depth) in floats is
+// within 4 * 2^-24 |f| of the exact quotient, the double steps within
+// 2^-52 of it, so when no integer lies within 2^-19 |f| of f all three
+// truncate alike. False for the double steps: a seen lane too near an
+// integer, or beyond 2^19.
+AVX2_INLINE __m256 clear_of_integers(__m256 f) {
+  const __m256 margin = _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), f), _mm256_set1_ps(0x1p-19f));
+  return _mm256_cmp_ps(_mm256_floor_ps(_mm256_add_ps(f, margin)), _mm256_floor_ps(_mm256_sub_ps(f, margin)),
+                       _CMP_EQ_OQ);
+}
+AVX2_INLINE bool float_quotients(__m256i right, __m256i up, __m256i depth, __m256i seen, __m256i& qx, __m256i& qy) {
+  const __m256 k = _mm256_div_ps(_mm256_set1_ps(320.0f), _mm256_cvtepi32_ps(depth));
+  const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(right), k), fy = _mm256_mul_ps(_mm256_cvtepi32_ps(up), k);
+  const __m256 clear = _mm256_and_ps(clear_of_integers(fx), clear_of_integers(fy));
+  if (!_mm256_testc_ps(clear, _mm256_castsi256_ps(seen))) return false;
+  qx = _mm256_cvttps_epi32(fx);
+  qy = _mm256_cvttps_epi32(fy);
+  return true;
+}
+
 // Byte shuffles taking the corners' dwords within each half (indices
 // 0..3 in the half): the five 32-byte chunks of a pair of vertices.
 constexpr std::array<std::array<int8_t, 32>, 5> CHUNK_ORDER = [] {
@@ -191,8 +213,13 @@ AVX2_ROWS void project_row_avx2(const row_projection& r) {
     // Vertices nearer than 1.0 keep their old screen positions.
     const __m256i seen = _mm256_and_si256(mine, _mm256_cmpgt_epi32(depth, one));
     if (_mm256_testz_si256(seen, seen)) continue;
-    const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(160), quotients(right, depth));
-    const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), quotients(up, depth));
+    __m256i qx, qy;
+    if (!float_quotients(right, up, depth, seen, qx, qy)) {
+      qx = quotients(right, depth);
+      qy = quotients(up, depth);
+    }
+    const __m256i sx = _mm256_add_epi32(_mm256_set1_epi32(160), qx);
+    const __m256i sy = _mm256_sub_epi32(_mm256_set1_epi32(100), qy);
     store8(r.sx + s, _mm256_blendv_epi8(load8(r.sx + s), sx, seen));
     store8(r.sy + s, _mm256_blendv_epi8(load8(r.sy + s), sy, seen));
     // Corners of lanes not seen are never handed on.
@@ -262,7 +289,7 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
     const int32_t before = n;
     n += pack_lanes(out.triangles + n, slots, first8);
     n += pack_lanes(out.triangles + n, _mm256_add_epi32(slots, _mm256_set1_epi32(out.first ? 4 : 8)), last8);
-    if (out.first) {
+    if (out.first && (first8 | last8)) {
       // The corners' records as listed_triangles takes them: role 0 of
       // this row's vertex, role 1 of the one before it, role 2 of the row
       // before's vertex and role 3 of the one before that.

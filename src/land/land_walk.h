@@ -177,10 +177,10 @@ struct row_geometry {
       st.top[e] += st.dtop[e];
       st.q[e] += st.dq[e];
       st.r[e] += st.dr[e];
-      if (st.r[e] >= a && a != 0) {
-        st.r[e] -= a;
-        ++st.q[e];
-      }
+      // Branch-free: the carry comes as good as at random.
+      const int64_t carry = (st.r[e] >= a) & (a != 0);
+      st.r[e] -= a & -carry;
+      st.q[e] += carry;
     }
     return r;
   }

@@ -380,8 +380,13 @@ struct inlined_avx2_span {
                                                                       const raster_vertex& p2) {
     return fits_on_screen_avx2(p0, p1, p2);
   }
+  // A span's steps in one 256-bit convert, multiply and truncate: the same
+  // products as two 128-bit ones, and fewer operations. Lane 3 is not a step.
   __attribute__((target("avx2"), always_inline)) static __m128i steps(__m128i across, int32_t d) {
-    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[d & 3])));
+    return row_steps(across, d & 3);
+  }
+  __attribute__((target("avx2"))) NO_CLONE static __m128i row_steps(__m128i across, int32_t width) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(across), _mm256_set1_pd(reciprocal_table[width])));
   }
   // Rows y and y + 1, each xr - xl <= 3; a row with xl >= xr draws nothing.
   // Steps as draw_on_screen_span's (the same products, truncated alike).
@@ -391,7 +396,7 @@ struct inlined_avx2_span {
                                                                  __m128i acrossb) {
     const int32_t da = xra - xla, db = xrb - xlb;
     const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
-    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_setr_epi32(da, db, 0, 0)),
+    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_insert_epi32(_mm_cvtsi32_si128(da), db, 1)),
                                                      _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
     span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile, last,
                                   _mm256_setr_m128i(lefta, leftb),
@@ -399,12 +404,17 @@ struct inlined_avx2_span {
   }
 };
 
-// The AVX2 routine inlined with its room check, for builds that draw the
-// last row too.
-struct checked_avx2_span {
-  __attribute__((target("avx2"))) NO_CLONE static void draw(uint8_t* d, uint32_t* zp, const uint8_t* tile,
-                                                            int32_t count, int32_t room, __m128i start, __m128i step) {
+// The clipped walk's AVX2 build: the windows inlined, with the room check
+// on the last row only, and a span's columns left of the screen skipped by
+// one multiply.
+struct clipped_avx2_span : inlined_avx2_span {
+  __attribute__((target("avx2"))) NO_CLONE static void draw_last(uint8_t* d, uint32_t* zp, const uint8_t* tile,
+                                                                 int32_t count, int32_t room, __m128i start,
+                                                                 __m128i step) {
     avx2_span(d, zp, tile, count, room, start, step);
+  }
+  __attribute__((target("avx2"))) NO_CLONE static __m128i skipped(__m128i left, __m128i step, int32_t n) {
+    return _mm_add_epi32(left, _mm_mullo_epi32(step, _mm_set1_epi32(n)));
   }
 };
 
@@ -415,11 +425,16 @@ struct checked_avx2_span {
 template <class Span>
 __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* tile, int32_t y, int32_t xl, int32_t xr,
                                                                __m128i left, __m128i across) {
-  const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
-  const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const int64_t at = int64_t{y} * SCREEN_W + xl;
-  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across))));
+  __m128i step;
+  if constexpr (requires { Span::row_steps; }) {
+    step = Span::row_steps(across, xr - xl);
+  } else {
+    const __m128d reciprocal = _mm_set1_pd(reciprocal_table[xr - xl]);
+    const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
+    step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
+  }
+  Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left, step);
 }
 
 // A corner's row, depth and texel column and row in lanes 0..3.
@@ -550,19 +565,22 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
   }
 }
 
-// fill_wide's walk in 32 bits, for corners at most 2^11 columns and rows
-// off screen, texel coordinates below 2^12 and depths below 2^28 (the
+// Triangles for the 32-bit walk: corners at most 2^11 columns off screen,
+// at most 1024 rows (the set-up's table of inverse row counts; the top
+// corner being at most on the last row, every row is then within 2^11 of
+// the screen), texel coordinates below 2^12 and depths below 2^28 (the
 // usual triangle with a corner off screen). An edge then moves by at most
 // 2^28 in 16.16 in each part, so its values, the edges' differences and
 // the spans' values all fit, and the 64-bit walk takes its 32-bit span
 // steps too.
 __attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
                                                         const raster_vertex& p2) {
-  const auto near = [](int32_t c) { return static_cast<uint32_t>(c + 2048) <= 4096 + SCREEN_W; };
-  const uint32_t uv = static_cast<uint32_t>(p0.u | p1.u | p2.u | p0.v | p1.v | p2.v);
-  const uint32_t z = static_cast<uint32_t>(p0.z | p1.z | p2.z);
-  return near(p0.sx) && near(p1.sx) && near(p2.sx) && near(p0.sy) && near(p2.sy) && uv < (1u << 12) &&
-         z < (1u << 28);
+  const auto far = [](int32_t c) { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
+  const __m128i beyond =
+      _mm_and_si128(_mm_or_si128(_mm_or_si128(row_depth_texel(p0), row_depth_texel(p1)), row_depth_texel(p2)),
+                    _mm_setr_epi32(0, -(1 << 28), -(1 << 12), -(1 << 12)));
+  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | (p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // a * k in each 32-bit lane, wrapping (SSE2 has no such multiply).
@@ -588,71 +606,61 @@ __attribute__((always_inline)) inline void draw_clipped_span(const uint8_t* tile
       _mm_set1_pd(width <= RECIPROCAL_TABLE_SIZE ? reciprocal_table[width] : computed_reciprocal(width));
   const auto steps = [reciprocal](__m128i n) { return _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(n), reciprocal)); };
   const __m128i step = _mm_unpacklo_epi64(steps(across), steps(_mm_unpackhi_epi64(across, across)));
-  if (xl < 0) left = _mm_add_epi32(left, times(step, -xl));
   const int64_t at = int64_t{y} * SCREEN_W + first;
-  Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, static_cast<int32_t>(SCREEN_BYTES - at), left,
-             step);
+  if constexpr (requires { Span::skipped; }) {
+    left = Span::skipped(left, step, first - xl);
+    if (y == Y_LAST)
+      Span::draw_last(double_buffer + at, z_buffer + at, tile, last + 1 - first,
+                      static_cast<int32_t>(SCREEN_BYTES - at), left, step);
+    else
+      Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, 0, left, step);
+  } else {
+    if (xl < 0) left = _mm_add_epi32(left, times(step, -xl));
+    Span::draw(double_buffer + at, z_buffer + at, tile, last + 1 - first, static_cast<int32_t>(SCREEN_BYTES - at),
+               left, step);
+  }
 }
 
+// The on-screen walk's set-up and steps, with the spans clamped; the
+// values are fill_wide's. Rows above the screen are skipped in one step,
+// and the left column is carried 2^15 columns to the right in the pair, so
+// that it stays within 0 .. 2^32 - 1 beyond the left edge too.
 template <class Span>
 __attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex& p0, const raster_vertex& p1,
                                                              const raster_vertex& p2, const uint8_t* tile) {
-  // An edge's column in 16.16, and its u, v, z in lanes 0..2.
-  struct edge {
-    int32_t x;
-    __m128i t;
+  if (p2.sy <= 0) return;
+  on_screen_walk w;
+  if (!Span::start(w, p0, p1, p2)) return;
+  const auto advance = [&w](const walk_steps& s, int32_t rows) {
+    w.x += s.x * rows;
+    w.left = _mm_add_epi32(w.left, times(s.left, rows));
+    w.across = _mm_add_epi32(w.across, times(s.across, rows));
   };
-  const auto start = [](const raster_vertex& p) {
-    return edge{p.sx << 16, _mm_setr_epi32(p.u << 16, p.v << 16, p.z, 0)};
-  };
-  const auto slope = [](const raster_vertex& from, const raster_vertex& to, int32_t inv) {
-    return edge{(to.sx - from.sx) * inv,
-                _mm_setr_epi32((to.u - from.u) * inv, (to.v - from.v) * inv, depth_slope(from, to, inv), 0)};
-  };
-  const auto advance = [](edge& e, const edge& s, int32_t rows) {
-    e.x += s.x * rows;
-    e.t = _mm_add_epi32(e.t, rows == 1 ? s.t : times(s.t, rows));
-  };
-  const int32_t inv02 = static_cast<int32_t>(inverse_rows(p2.sy - p0.sy));
-  const edge long_edge = slope(p0, p2, inv02);
-  edge l, r, dl, dr;
-  if (p0.sy == p1.sy) {
-    dl = long_edge;
-    dr = slope(p1, p2, inv02);
-    l = start(p0);
-    r = start(p1);
-  } else {
-    dl = slope(p0, p1, static_cast<int32_t>(inverse_rows(p1.sy - p0.sy)));
-    dr = long_edge;
-    if (dl.x > dr.x) std::swap(dl, dr);
-    l = r = start(p0);
+  if (p1.sy < 0) {
+    // Both upper corners above the screen: the lower part's edges, found
+    // back from the bottom corner (a flat top's are its only ones).
+    const walk_steps s = p0.sy == p1.sy ? w.part[0] : w.part[1];
+    w.part[0] = s;
+    w.x = (int64_t{p2.sx} << 16) * (HIGH + 1);
+    w.left = _mm_setr_epi32(p2.u << 16, p2.v << 16, p2.z, 0);
+    w.across = _mm_setzero_si128();
+    advance(s, -1 - p2.sy);
+    w.y = -1;
+    w.y_mid = w.y_last;
+  } else if (p0.sy < 0) {
+    advance(w.part[0], -1 - p0.sy);
+    w.y = -1;
   }
-  int32_t y = p0.sy;
-  if (p0.sy < 0) {
-    y = 0;
-    if (p1.sy < 0) {
-      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
-      dr = long_edge;
-      if (dl.x < dr.x) std::swap(dl, dr);
-      l = r = start(p2);
-      advance(l, dl, -p2.sy);
-      advance(r, dr, -p2.sy);
-    } else {
-      advance(l, dl, -p0.sy);
-      advance(r, dr, -p0.sy);
-    }
-  }
-  const bool has_middle = p1.sy != p0.sy && p1.sy != p2.sy;
-  const int32_t y_end = p2.sy <= Y_LAST ? p2.sy : Y_LAST + 1;
-  for (; y < y_end; ++y) {
-    draw_clipped_span<Span>(tile, y, l.x >> 16, r.x >> 16, l.t, _mm_sub_epi32(r.t, l.t));
-    if (y == p1.sy && has_middle) {
-      dl = slope(p1, p2, static_cast<int32_t>(inverse_rows(p2.sy - p1.sy)));
-      dr = long_edge;
-      if (dl.x < dr.x) std::swap(dl, dr);
-    }
-    advance(l, dl, 1);
-    advance(r, dr, 1);
+  w.x += int64_t{1} << 31;
+  if (w.y_last > Y_LAST) w.y_last = Y_LAST;
+  while (w.y < w.y_last) {
+    const walk_steps& step = w.part[w.y >= w.y_mid];
+    ++w.y;
+    w.x += step.x;
+    w.left = _mm_add_epi32(w.left, step.left);
+    w.across = _mm_add_epi32(w.across, step.across);
+    const int32_t xl = static_cast<int32_t>(static_cast<uint32_t>(w.x) >> 16) - 32768;
+    draw_clipped_span<Span>(tile, w.y, xl, static_cast<int32_t>(w.x >> 48), w.left, w.across);
   }
 }
 
@@ -693,8 +701,6 @@ TWO_BUILDS(fill_on_screen,
            (const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2, const uint8_t* tile),
            (p0, p1, p2, tile))
 #undef TWO_BUILDS
-// Triangles with a corner off screen reach the last row often: the AVX2
-// build checks each span's room.
 __attribute__((noinline)) void fill_clipped(const raster_vertex& p0, const raster_vertex& p1, const raster_vertex& p2,
                                             const uint8_t* tile) {
   fill_clipped_with<called_span>(p0, p1, p2, tile);
@@ -703,7 +709,7 @@ __attribute__((noinline, target("avx2"), flatten)) void fill_clipped_avx2(const 
                                                                           const raster_vertex& p1,
                                                                           const raster_vertex& p2,
                                                                           const uint8_t* tile) {
-  fill_clipped_with<checked_avx2_span>(p0, p1, p2, tile);
+  fill_clipped_with<clipped_avx2_span>(p0, p1, p2, tile);
 }
 
 __attribute__((noinline)) void fill_triangle(const raster_vertex& q0, const raster_vertex& q1,

@@ -83,7 +83,7 @@ __attribute__((target("avx2"), always_inline)) inline void pair_window(uint8_t* 
   int32_t p0, p1;
   __builtin_memcpy(&p0, d0, 4);
   __builtin_memcpy(&p1, d1, 4);
-  const __m128i px = _mm_blendv_epi8(_mm_setr_epi32(p0, p1, 0, 0), t, pack(seen));
+  const __m128i px = _mm_blendv_epi8(_mm_insert_epi32(_mm_cvtsi32_si128(p0), p1, 1), t, pack(seen));
   const __m256i z = _mm256_blendv_epi8(old_z, z8, seen);
   p0 = _mm_cvtsi128_si32(px);
   p1 = _mm_extract_epi32(px, 1);

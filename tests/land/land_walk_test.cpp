@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <array>
@@ -667,6 +668,47 @@ TEST_F(LandWalkTest, SortedRunsHoldTheScalarLoopsCallsSorted) {
     }
   }
   EXPECT_GT(triangles, 10000u);
+}
+
+// The projection's single-precision quotients give screen_xy_of's integers,
+// above all where the exact quotient is an integer or within a hair of one:
+// a row of one depth D whose right and up values step by one across
+// 320 x / D = n for random n and D (wide and narrow, both signs).
+TEST(LandRows, ProjectedColumnsAndRowsMatchTheDoubleQuotients) {
+  if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
+  constexpr int32_t N = 256;
+  std::vector<uint8_t> heights(N);
+  for (int32_t c = 0; c < N; ++c) heights[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+  std::vector<int32_t> depth(N), sx(N), sy(N);
+  std::vector<raster_vertex> corners(land_rows::CORNER_ROLES * N);
+  std::mt19937_64 rng(23);
+  int64_t checked = 0, exact = 0;
+  for (int k = 0; k < 6000; ++k) {
+    // Depths from just past 1.0 to the top, many a multiple of 320.
+    int64_t d = k % 3 == 0 ? 65537 + static_cast<int64_t>(rng() % 200000) : 65537 + static_cast<int64_t>(rng() % 2147418110);
+    if (k % 4 == 1) d -= d % 320;
+    if (d <= 65536) d += 320;
+    // Values reaching 2^20 and beyond on either side of the screen.
+    const int64_t top = std::min<int64_t>(int64_t{1} << 21, (int64_t{INT32_MAX} - 256) * 320 / d);
+    const auto near = [&](int64_t n) { return std::clamp<int64_t>(n * d / 320 - 128, INT32_MIN + 1, INT32_MAX - 256); };
+    const int64_t nx = static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * top + 1)) - top;
+    const int64_t ny = k % 2 ? static_cast<int64_t>(rng() % 400) - 200 : static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * top + 1)) - top;
+    const uint32_t right0 = static_cast<uint32_t>(near(nx)), up0 = static_cast<uint32_t>(near(ny));
+    land_rows::project_row_avx2({heights.data(), depth.data(), sx.data(), sy.data(), corners.data(), 0, N, 0, N,
+                                 static_cast<uint32_t>(d), right0, up0, 0, 0, 0, 1, 1, 0});
+    for (int32_t c = 0; c < N; ++c) {
+      const int32_t right = static_cast<int32_t>(right0 + static_cast<uint32_t>(c));
+      const int32_t up = static_cast<int32_t>(up0 + static_cast<uint32_t>(c));
+      int32_t x, y;
+      screen_xy_of(right, up, static_cast<int32_t>(d), x, y);
+      ASSERT_EQ(sx[static_cast<size_t>(c)], x) << right << " / " << d;
+      ASSERT_EQ(sy[static_cast<size_t>(c)], y) << up << " / " << d;
+      exact += int64_t{right} * 320 % d == 0;
+      ++checked;
+    }
+  }
+  EXPECT_GT(exact, 1000);  // quotients that are integers were met
+  EXPECT_EQ(checked, 6000 * N);
 }
 
 }  // namespace

@@ -547,6 +547,34 @@ std::vector<std::array<raster_vertex, 3>> triangle_table() {
     table.push_back({tie[0], tie[1], tie[2]});
     table.push_back({tie[2], tie[0], tie[1]});
   }
+  // A corner off screen about the reach of the 32-bit walk: 1024 rows tall
+  // or a little more, tops above the screen (the middle corner above it
+  // too, on the top's row or about the first row), bottoms about the last
+  // row or above the first, corners about 2048 columns left of the screen
+  // and 2048 right of it, texel coordinates about 2^12, depths about 2^28.
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t tall[] = {2, 3, range(4, 60), range(61, 1022), 1023, 1024, 1025, 1026};
+    const int32_t rows = tall[range(0, 7)];
+    const int32_t tops[] = {range(-rows, 199), 199 - rows, 200 - rows, 201 - rows, -rows, -1, 0, 1};
+    const int32_t top = std::min(tops[range(0, 7)], 199);
+    const int32_t middles[] = {top, top, top + rows, -1, 0, 1, range(top, top + rows)};
+    const int32_t column_choices[] = {-2049, -2048, -2047, 2367, 2368, 2369};
+    std::array<raster_vertex, 3> t{};
+    for (auto& v : t) {
+      v = corner_near(range(-40, 360), 0, 0);
+      if (range(0, 2) == 0) v.sx = range(0, 1) ? column_choices[range(0, 5)] : range(-2100, 2420);
+      switch (i % 4) {
+        case 1: v.u = range(4095 - 60, 4096), v.v = range(4095 - 60, 4096); break;
+        case 2: v.z = static_cast<fixed>(static_cast<uint32_t>((1 << 28) + range(-20000, 0))); break;
+        case 3: v.z = static_cast<fixed>((1 << 28) - range(0, 1)), v.u = 4096 - range(0, 1); break;
+      }
+    }
+    t[0].sy = top;
+    t[1].sy = std::clamp(middles[range(0, 6)], top, top + rows);
+    t[2].sy = top + rows;
+    std::shuffle(t.begin(), t.end(), rng);
+    table.push_back(t);
+  }
   // Hand-picked: the cases above in their plain form.
   table.push_back({vtx(10, 10, ONE, 1, 1), vtx(20, 10, ONE, 126, 1), vtx(10, 20, ONE, 1, 126)});
   table.push_back({vtx(-50, -30, 3 * ONE, 0, 0), vtx(400, 20, 4 * ONE, 127, 60), vtx(100, 230, 2 * ONE, 64, 127)});
