@@ -2,6 +2,7 @@
 // drawn through the whole pipeline.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -502,6 +503,47 @@ TEST_F(model_draw_test, model_reach_bounds_the_longest_point_closely) {
         EXPECT_LE(static_cast<long double>(turned.height), std::abs(h) + 3) << k << " " << y << " " << x;
       }
   yscale = old;
+}
+
+// The AVX2 reaches take four points a step, the last step overlapping the
+// one before: the same bounds as the plain loops for every count, with the
+// longest point anywhere and coordinates at the extremes.
+TEST_F(model_draw_test, both_builds_find_the_same_reaches) {
+  if (!avx2_model_triangles_available()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(41);
+  const fixed extremes[] = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MIN + 1, 65536, -65536};
+  const int32_t old = yscale;
+  int differing = 0;  // trials where the longest point is not the first
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int32_t n = 1 + trial % 14;
+    object_type m;
+    m.points = static_cast<point_type*>(std::calloc(static_cast<size_t>(n), sizeof(point_type)));
+    m.npoints = n;
+    const int32_t ks[] = {1, 5, 7, 0, -3, 1000003, INT32_MAX};
+    yscale = ks[trial % 7];
+    for (int32_t i = 0; i < n; ++i) {
+      point_type& p = m.points[i];
+      const auto coordinate = [&] {
+        return rng() % 4 == 0 ? extremes[rng() % 8] : static_cast<fixed>(rng() % (1u << (8 + rng() % 24))) - (1 << 7);
+      };
+      p.x = coordinate();
+      p.y = coordinate();
+      p.z = coordinate();
+    }
+    use_plain_model_triangles(true);
+    const int64_t plain = model_reach(&m);
+    const turned_reach plain_turned = model_turned_reach(&m);
+    use_plain_model_triangles(false);
+    const int64_t chosen = model_reach(&m);
+    const turned_reach chosen_turned = model_turned_reach(&m);
+    ASSERT_EQ(plain, chosen) << "trial " << trial << " of " << n << " points";
+    ASSERT_EQ(plain_turned.across, chosen_turned.across) << "trial " << trial;
+    ASSERT_EQ(plain_turned.height, chosen_turned.height) << "trial " << trial;
+    m.npoints = 1;
+    differing += model_reach(&m) != chosen;
+  }
+  yscale = old;
+  EXPECT_GT(differing, 1000);
 }
 
 TEST_F(model_draw_test, back_faces_are_dropped_only_when_the_model_asks) {
