@@ -51,9 +51,9 @@ AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
 // The same truncated quotients of right and up by depth (depth > 1.0 in
 // the lanes of `seen`) from one 8-wide single-precision division, where
 // that gives the same integers: f = right * (320 / depth) in floats is
-// within 4 * 2^-24 |f| of the exact quotient, the double steps within
-// 2^-52 of it, so when no integer lies within 2^-19 |f| of f all three
-// truncate alike. False for the double steps: a seen lane too near an
+// within 5 * 2^-24 |f| of the exact quotient (four roundings), the double
+// steps within 2^-52 of it, so when no integer lies within 2^-19 |f| of f
+// all three truncate alike. False for the double steps: a seen lane too near an
 // integer, or beyond 2^19.
 AVX2_INLINE __m256 clear_of_integers(__m256 f) {
   const __m256 margin = _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), f), _mm256_set1_ps(0x1p-19f));

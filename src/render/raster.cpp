@@ -764,10 +764,11 @@ __attribute__((always_inline)) inline void order_by_row(const raster_vertex*& a,
       : "cc");
 }
 
-// Sorted by row, and with Ordered also the top two by column where they
-// share the top row. The rejections below are those the landscape's caller
-// has not made; the rest draw nothing further on.
-template <bool Ordered = false>
+// Sorted by row, and with Listed also the top two by column where they
+// share the top row and none of the rejections below needed (see
+// draw_sorted_triangles). The rejections below are those the landscape's
+// caller has not made; the rest draw nothing further on.
+template <bool Listed = false>
 __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, const raster_vertex* q1,
                                                        const raster_vertex* q2, const uint8_t* tile) {
   const int32_t y0 = q0->sy, rows = q2->sy - y0;
@@ -776,8 +777,10 @@ __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, 
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
   if (rows <= 1) {
-    if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
-    if (!Ordered && q0->sx > q1->sx) std::swap(q0, q1);
+    if (!Listed) {
+      if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
+      if (q0->sx > q1->sx) std::swap(q0, q1);
+    }
     // The AVX2 builds draw rows above the last only.
     if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
@@ -786,8 +789,10 @@ __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, 
     return;
   }
   // Below the screen: the short paths would draw rows past the buffers.
-  if (y0 > Y_LAST) return;
-  if (!Ordered && q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  if (!Listed) {
+    if (y0 > Y_LAST) return;
+    if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  }
   // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
   const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
   if (rows == 2) {
