@@ -34,8 +34,20 @@ turn_type turn_of(float pitch, float yaw, float roll) {
     t.rot = rotation_type::from_angles(pitch, yaw, roll);
   } else if (yaw != 0) {
     t.kind = turn_type::YAW;
-    t.cos_yaw = to_fixed(std::cos(yaw));
-    t.sin_yaw = to_fixed(std::sin(yaw));
+    // The landscape's objects turn by one of a few hundred angles, frame
+    // after frame: each angle's cosine and sine are kept (bits 0, a yaw of
+    // +0, is never asked for).
+    struct kept_yaw {
+      uint32_t bits = 0;
+      fixed cos = 0, sin = 0;
+    };
+    static kept_yaw kept[1024];
+    uint32_t bits;
+    std::memcpy(&bits, &yaw, sizeof bits);
+    kept_yaw& k = kept[(bits ^ bits >> 10 ^ bits >> 20) & 1023];
+    if (k.bits != bits) k = {bits, to_fixed(std::cos(yaw)), to_fixed(std::sin(yaw))};
+    t.cos_yaw = k.cos;
+    t.sin_yaw = k.sin;
   }
   return t;
 }
