@@ -227,8 +227,9 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
 // The walk of an on-screen triangle: rows y + 1 .. y_last, with part[0]'s
 // steps down to row y_mid and part[1]'s below it. Each step holds both
 // edges' columns as a pair, the left edge's texel and depth values in lanes
-// 0..2, and the right edge's less those.
-struct walk_steps {
+// 0..2, and the right edge's less those; 64 bytes, so that the row loop
+// finds a part's steps by one shift.
+struct alignas(64) walk_steps {
   int64_t x;
   __m128i left, across;
 };

@@ -1,5 +1,6 @@
 // Model placement, projection and drawing, and a picture of textured models
 // drawn through the whole pipeline.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,14 +99,21 @@ TEST_F(model_draw_test, yaw_alone_turns_in_the_ground_plane_as_the_full_rotation
   EXPECT_NEAR(tx(0), 0, 2);
   EXPECT_NEAR(tz(0), -ONE, 2);
   EXPECT_EQ(ty(1), 3 * ONE / 2);  // heights are not taken through cells
-  for (float yaw : {0.4f, -2.2f, 3.0f}) {
-    draw(0, yaw, 0);
-    for (int i = 0; i < 3; ++i) {
-      fixed x = model.points[i].x, y = 0, z = model.points[i].z;
-      rotate_vector(x, y, z, 0, yaw, 0);
-      EXPECT_EQ(tx(i), x) << yaw << " " << i;
-      EXPECT_EQ(tz(i), z) << yaw << " " << i;
+  // Angles' cosines and sines are kept: many more angles than places to
+  // keep them, asked for twice in different orders.
+  std::vector<float> yaws = {0.4f, -2.2f, 3.0f};
+  for (int k = 1; k < 1500; ++k) yaws.push_back(static_cast<float>(k * 64.0 * 3.14159256 / 90.0 / (k % 3 + 1)));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (float yaw : yaws) {
+      draw(0, yaw, 0);
+      for (int i = 0; i < 3; ++i) {
+        fixed x = model.points[i].x, y = 0, z = model.points[i].z;
+        rotate_vector(x, y, z, 0, yaw, 0);
+        ASSERT_EQ(tx(i), x) << yaw << " " << i;
+        ASSERT_EQ(tz(i), z) << yaw << " " << i;
+      }
     }
+    std::reverse(yaws.begin(), yaws.end());
   }
 }
 
