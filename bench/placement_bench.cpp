@@ -62,7 +62,7 @@ void BM_place_points(benchmark::State& state) {
   }
   const int32_t n = static_cast<int32_t>(points.size());
   constexpr int rounds = 50;
-  const auto timed = [&](uint8_t (*place)(point_type*, int32_t, const placement_type&)) {
+  const auto timed = [&](point_edges (*place)(point_type*, int32_t, const placement_type&)) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
       benchmark::DoNotOptimize(place(points.data(), n, pl));

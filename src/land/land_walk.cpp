@@ -51,9 +51,9 @@ AVX2_INLINE __m256i quotients(__m256i num, __m256i den) {
 // The same truncated quotients of right and up by depth (depth > 1.0 in
 // the lanes of `seen`) from one 8-wide single-precision division, where
 // that gives the same integers: f = right * (320 / depth) in floats is
-// within 4 * 2^-24 |f| of the exact quotient, the double steps within
-// 2^-52 of it, so when no integer lies within 2^-19 |f| of f all three
-// truncate alike. False for the double steps: a seen lane too near an
+// within 5 * 2^-24 |f| of the exact quotient (four roundings), the double
+// steps within 2^-52 of it, so when no integer lies within 2^-19 |f| of f
+// all three truncate alike. False for the double steps: a seen lane too near an
 // integer, or beyond 2^19.
 AVX2_INLINE __m256 clear_of_integers(__m256 f) {
   const __m256 margin = _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), f), _mm256_set1_ps(0x1p-19f));
@@ -230,7 +230,10 @@ AVX2_ROWS void project_row_avx2(const row_projection& r) {
 // The scalar loop's tests for eight quads; only sign bits carry the
 // answers. Corners beyond one edge: all three x (or y) negative is a
 // negative AND; all three at or past the far edge is a minimum past it.
-AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
+AVX2_ROWS void list_quads_avx2(const quad_row& row, quad_lists& lists) {
+  // Copies: the stores below could otherwise change them.
+  const quad_row q = row;
+  quad_lists out = lists;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i one = _mm256_set1_epi32(65536), two = _mm256_set1_epi32(2 * 65536);
   const __m256i far = _mm256_set1_epi32(q.far_limit);
@@ -324,8 +327,8 @@ AVX2_ROWS void list_quads_avx2(const quad_row& q, quad_lists& out) {
       out.objects[no++] = {before + __builtin_popcount(all & ((4u << 2 * k) - 1)), s + k};
     }
   }
-  out.ntriangles = n;
-  out.nobjects = no;
+  lists.ntriangles = n;
+  lists.nobjects = no;
 }
 AVX2_ROWS int32_t list_objects_avx2(const object_row& r, int32_t* out) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include "core/cpu.h"
+#include "render/fixed_lanes.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/placement.h"
@@ -34,8 +35,20 @@ turn_type turn_of(float pitch, float yaw, float roll) {
     t.rot = rotation_type::from_angles(pitch, yaw, roll);
   } else if (yaw != 0) {
     t.kind = turn_type::YAW;
-    t.cos_yaw = to_fixed(std::cos(yaw));
-    t.sin_yaw = to_fixed(std::sin(yaw));
+    // The landscape's objects turn by one of a few hundred angles, frame
+    // after frame: each angle's cosine and sine are kept (bits 0, a yaw of
+    // +0, is never asked for).
+    struct kept_yaw {
+      uint32_t bits = 0;
+      fixed cos = 0, sin = 0;
+    };
+    static kept_yaw kept[1024];
+    uint32_t bits;
+    std::memcpy(&bits, &yaw, sizeof bits);
+    kept_yaw& k = kept[(bits ^ bits >> 10 ^ bits >> 20) & 1023];
+    if (k.bits != bits) k = {bits, to_fixed(std::cos(yaw)), to_fixed(std::sin(yaw))};
+    t.cos_yaw = k.cos;
+    t.sin_yaw = k.sin;
   }
   return t;
 }
@@ -71,6 +84,63 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
   if (pl.main_turns) pl.main_rot = rotation_type::from_angles(pitch, yaw, roll);
 }
 
+bool plain_triangles = false;
+
+// x, y / per_cell and z of the four points from p on, as doubles (the
+// same values the plain loops find one at a time).
+struct point_doubles {
+  __m256d x, y, z;
+};
+__attribute__((target("avx2"), always_inline)) inline point_doubles doubles_of(const point_type* p, __m256d per_cell) {
+  __m128i q[4];  // x y z tx
+  for (int i = 0; i < 4; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p[i].x));
+  const __m128i xy01 = _mm_unpacklo_epi32(q[0], q[1]), xy23 = _mm_unpacklo_epi32(q[2], q[3]);
+  const __m128i z01 = _mm_unpackhi_epi32(q[0], q[1]), z23 = _mm_unpackhi_epi32(q[2], q[3]);
+  return {_mm256_cvtepi32_pd(_mm_unpacklo_epi64(xy01, xy23)),
+          _mm256_div_pd(_mm256_cvtepi32_pd(_mm_unpackhi_epi64(xy01, xy23)), per_cell),
+          _mm256_cvtepi32_pd(_mm_unpacklo_epi64(z01, z23))};
+}
+
+__attribute__((target("avx2"), always_inline)) inline double largest(__m256d v) {
+  const __m128d m = _mm_max_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  return _mm_cvtsd_f64(_mm_max_sd(m, _mm_unpackhi_pd(m, m)));
+}
+
+// The largest x^2 + (y / per_cell)^2 + z^2, four points at a time (n >=
+// 4); the last four overlap the four before, which changes no largest
+// value.
+__attribute__((target("avx2"))) double widest_square_avx2(const point_type* points, int32_t n, double per_cell) {
+  const __m256d k = _mm256_set1_pd(per_cell);
+  __m256d widest = _mm256_setzero_pd();
+  for (int32_t i = 0; i < n; i += 4) {
+    const point_doubles d = doubles_of(points + std::min(i, n - 4), k);
+    widest = _mm256_max_pd(
+        widest, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d.x, d.x), _mm256_mul_pd(d.y, d.y)), _mm256_mul_pd(d.z, d.z)));
+  }
+  return largest(widest);
+}
+
+// The largest x^2 + z^2 and |y / per_cell|, likewise.
+__attribute__((target("avx2"))) void turned_squares_avx2(const point_type* points, int32_t n, double per_cell,
+                                                         double& across, double& height) {
+  const __m256d k = _mm256_set1_pd(per_cell), sign = _mm256_set1_pd(-0.0);
+  __m256d a = _mm256_setzero_pd(), h = _mm256_setzero_pd();
+  for (int32_t i = 0; i < n; i += 4) {
+    const point_doubles d = doubles_of(points + std::min(i, n - 4), k);
+    a = _mm256_max_pd(a, _mm256_add_pd(_mm256_mul_pd(d.x, d.x), _mm256_mul_pd(d.z, d.z)));
+    h = _mm256_max_pd(h, _mm256_andnot_pd(sign, d.y));
+  }
+  across = largest(a);
+  height = largest(h);
+}
+
+// The AVX2 reaches where the CPU has it and the model has four points,
+// unless held to the plain loops.
+bool avx2_reach(int32_t n) {
+  static const bool avx2 = cpu_has_avx2();
+  return avx2 && n >= 4 && !plain_triangles;
+}
+
 // The longest point, height in cells, in fixed units and rounded up: a
 // bound on every point's length (a sum of absolute coordinates would be
 // one too, but up to 1.7 times longer, and fewer models would be culled).
@@ -79,9 +149,13 @@ void make_two_rotations(placement_type& pl, float pitch, float yaw, float roll, 
 int64_t widest_point(const point_type* points, int32_t n, int32_t k) {
   const double per_cell = k > 1 ? k : 1;
   double widest = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const double x = points[i].x, y = points[i].y / per_cell, z = points[i].z;
-    widest = std::max(widest, x * x + y * y + z * z);
+  if (avx2_reach(n)) {
+    widest = widest_square_avx2(points, n, per_cell);
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      const double x = points[i].x, y = points[i].y / per_cell, z = points[i].z;
+      widest = std::max(widest, x * x + y * y + z * z);
+    }
   }
   return static_cast<int64_t>(std::sqrt(widest)) + 2;
 }
@@ -221,7 +295,7 @@ bool placed_off_screen(point_type* points, int32_t n, placement_type& pl, Turn t
     return true;
   }
   turn(pl);
-  return place_points(points, n, pl) != 0;
+  return place_points(points, n, pl).beyond != 0;
 }
 
 // Negative when the corners, in camera space, wind away from the eye.
@@ -309,9 +383,9 @@ void draw_textured_triangles_plain(object_type* model) {
 }
 
 // facing() of two triangles at once, one in each 128-bit lane: each
-// point's tx, ty, tz sit in dwords 0..2 of its lane, and _mm256_mul_epi32
-// multiplies dwords 0 and 2 into whole 64-bit products, whose bits 16..47
-// are fixmul's result. The sums wrap in 32 bits as wrapped_sum does.
+// point's tx, ty, tz sit in dwords 0..2 of its lane, and fixmul_lanes
+// takes dwords 0 and 2 (y and the padding word ignored). The sums wrap in
+// 32 bits as wrapped_sum does.
 // Bit 0: the first triangle winds away, bit 4: the second.
 __attribute__((target("avx2"), always_inline)) inline __m256i lanes(const point_type* p0, const point_type* p1) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&p0->tx))),
@@ -325,16 +399,15 @@ __attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const
   constexpr int YX = _MM_SHUFFLE(0, 0, 1, 1), ZY = _MM_SHUFFLE(1, 1, 2, 2), YZ = _MM_SHUFFLE(2, 2, 1, 1),
                 HIGH = _MM_SHUFFLE(1, 0, 3, 2);
   // i = ay bx - ax by in dword 0, j = ax bz - az bx in dword 2.
-  const __m256i plus = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, YX), b), 16);
-  const __m256i minus = _mm256_srli_epi64(_mm256_mul_epi32(a, _mm256_shuffle_epi32(b, YX)), 16);
+  const __m256i plus = fixmul_lanes(_mm256_shuffle_epi32(a, YX), b);
+  const __m256i minus = fixmul_lanes(a, _mm256_shuffle_epi32(b, YX));
   const __m256i ij = _mm256_sub_epi32(plus, minus);
   // l = az by - ay bz in dword 0.
-  const __m256i lpm = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, ZY), _mm256_shuffle_epi32(b, YZ)), 16);
+  const __m256i lpm = fixmul_lanes(_mm256_shuffle_epi32(a, ZY), _mm256_shuffle_epi32(b, YZ));
   const __m256i l = _mm256_sub_epi32(lpm, _mm256_shuffle_epi32(lpm, HIGH));
   // cz i + cy j + cx l in dword 0.
-  const __m256i e = _mm256_srli_epi64(_mm256_mul_epi32(ij, _mm256_shuffle_epi32(c, ZY)), 16);
-  const __m256i f = _mm256_add_epi32(_mm256_add_epi32(e, _mm256_shuffle_epi32(e, HIGH)),
-                                     _mm256_srli_epi64(_mm256_mul_epi32(l, c), 16));
+  const __m256i e = fixmul_lanes(ij, _mm256_shuffle_epi32(c, ZY));
+  const __m256i f = _mm256_add_epi32(_mm256_add_epi32(e, _mm256_shuffle_epi32(e, HIGH)), fixmul_lanes(l, c));
   return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
 }
 
@@ -388,24 +461,20 @@ __attribute__((target("avx2"), always_inline)) inline void draw_triangles_avx2(o
 }
 
 // Small models far off often lie wholly on screen: their triangles need no
-// edge test.
-__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model) {
-  uint8_t edges = 0;
-  for (int32_t i = 0; i < model->npoints; ++i) edges |= model->points[i].edges;
+// edge test. `edges`: every edge bit of the model's points.
+__attribute__((target("avx2"), noinline)) void draw_textured_triangles_avx2(object_type* model, uint8_t edges) {
   if (edges)
     draw_triangles_avx2<true>(model);
   else
     draw_triangles_avx2<false>(model);
 }
 
-bool plain_triangles = false;
-
 // The AVX2 build where the CPU has it, unless the spans are held to the
 // plain routine (tests, benchmarks): then every path is the plain one.
-void draw_textured_triangles(object_type* model) {
+void draw_textured_triangles(object_type* model, uint8_t edges) {
   static const bool avx2 = cpu_has_avx2();
   if (avx2 && !plain_triangles && draw_span_pixels != span_pixels_scalar)
-    draw_textured_triangles_avx2(model);
+    draw_textured_triangles_avx2(model, edges);
   else
     draw_textured_triangles_plain(model);
 }
@@ -431,12 +500,13 @@ void draw_kept(object_type* model, const placement_type& pl) {
   model->flags_clear = 0;
   // No visible point, or every visible point beyond one screen edge:
   // nothing is drawn and no triangle counts as visible.
-  if (place_points(model->points, model->npoints, pl) != 0)
+  const point_edges edges = place_points(model->points, model->npoints, pl);
+  if (edges.beyond != 0)
     clear_triangles(model);
   else if (settings.wire_frame == 1)
     draw_wire_triangles(model);
   else
-    draw_textured_triangles(model);
+    draw_textured_triangles(model, edges.any);
 }
 
 // Culls, or places and draws, a polygon model. `widest`: widest_point of
@@ -520,11 +590,15 @@ int64_t model_reach(const object_type* model) { return widest_point(model->point
 turned_reach model_turned_reach(const object_type* model) {
   const double per_cell = yscale > 1 ? yscale : 1;
   double across = 0, height = 0;
-  for (int32_t i = 0; i < model->npoints; ++i) {
-    const point_type& p = model->points[i];
-    const double x = p.x, z = p.z;
-    across = std::max(across, x * x + z * z);
-    height = std::max(height, std::abs(p.y / per_cell));
+  if (avx2_reach(model->npoints)) {
+    turned_squares_avx2(model->points, model->npoints, per_cell, across, height);
+  } else {
+    for (int32_t i = 0; i < model->npoints; ++i) {
+      const point_type& p = model->points[i];
+      const double x = p.x, z = p.z;
+      across = std::max(across, x * x + z * z);
+      height = std::max(height, std::abs(p.y / per_cell));
+    }
   }
   // Two units more, as in widest_point.
   return {static_cast<int64_t>(std::sqrt(across)) + 2, static_cast<int64_t>(height) + 2};

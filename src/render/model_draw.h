@@ -57,9 +57,9 @@ turned_reach model_turned_reach(const object_type* model);
 // model whose model_turned_reach is `reach` (or one not found yet).
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, const turned_reach& reach);
 
-// Tests and benchmarks: true takes the textured models' triangles through
-// the plain loop, false back to the CPU's choice (which also follows
-// use_scalar_spans).
+// Tests and benchmarks: true takes the textured models' triangles and the
+// reaches through the plain loops, false back to the CPU's choice (which
+// for the triangles also follows use_scalar_spans).
 void use_plain_model_triangles(bool plain);
 
 // The textured draw's back-face test, for tests: bit 0 set when the first

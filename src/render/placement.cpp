@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/cpu.h"
+#include "render/fixed_lanes.h"
 #include "render/raster.h"
 #include "render/view.h"
 
@@ -40,12 +41,11 @@ __attribute__((always_inline)) inline void turn_point(const turn_type& t, int32_
 }
 
 // Projects every point placed by `place` (model point to world offsets
-// from the placement's origin) with the camera as it stands now. Gives the
-// screen edges that all visible points lie beyond.
+// from the placement's origin) with the camera as it stands now.
 template <class Place>
-__attribute__((always_inline)) inline uint8_t project_points(point_type* points, int32_t n,
-                                                             const placement_type& pl, Place place) {
-  uint8_t beyond = ALL_EDGES;
+__attribute__((always_inline)) inline point_edges project_points(point_type* points, int32_t n,
+                                                                 const placement_type& pl, Place place) {
+  point_edges e;
   const camera_type cam = *active_camera;
   const fixed base_x = wrap_fixed(int64_t{pl.x} - cam.eye_x);
   const fixed base_y = wrap_fixed(int64_t{pl.y} - cam.eye_y);
@@ -64,6 +64,7 @@ __attribute__((always_inline)) inline uint8_t project_points(point_type* points,
       p.tz = tz;
       p.visible = 0;
       p.edges = NEARER_THAN_ONE;
+      e.any |= NEARER_THAN_ONE;
       continue;
     }
     p.tx = cam.right_of(dx, dy, dz);
@@ -78,15 +79,16 @@ __attribute__((always_inline)) inline uint8_t project_points(point_type* points,
     if (!p.visible) continue;
     screen_xy_of(p.tx, p.ty, p.tz, p.sx, p.sy);
     p.edges = outside_edges(p.sx, p.sy);
-    beyond &= p.edges;
+    e.beyond &= p.edges;
+    e.any |= p.edges;
   }
-  return beyond;
+  return e;
 }
 }  // namespace
 
 // Places and projects every point. The common placements (one rotation,
 // no scale) get loops of their own without the tests of the others.
-uint8_t place_points_scalar(point_type* points, int32_t n, const placement_type& pl) {
+point_edges place_points_scalar(point_type* points, int32_t n, const placement_type& pl) {
   const int32_t k = yscale;
   const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
   if (!pl.two_rotations && unscaled) {
@@ -149,9 +151,7 @@ namespace {
 // Wrapping 32-bit sums, as wrapped_sum.
 AVX2_INLINE __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 AVX2_INLINE __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
-// fixmul: bits 16..47 of the signed 64-bit product. A logical shift moves
-// them to the low half as the arithmetic one does.
-AVX2_INLINE __m256i mul(__m256i a, __m256i b) { return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 16); }
+AVX2_INLINE __m256i mul(__m256i a, __m256i b) { return fixmul_lanes(a, b); }
 // The low 32 bits of the product, as an int multiply wraps.
 AVX2_INLINE __m256i mul_low(__m256i a, __m256i b) { return _mm256_mul_epi32(a, b); }
 AVX2_INLINE __m256i splat(int64_t v) { return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v))); }
@@ -331,9 +331,9 @@ AVX2_INLINE void load_placed(const point_type* p, const Place& place, __m256i& x
 
 // A step of four points nearer than one cell, or some of them: lane by
 // lane. A nearer point keeps its placed offsets and its old screen
-// position. Gives the edges of the visible ones.
-__attribute__((target("avx2"))) uint8_t place_with_near(point_type* p, int near, __m256i x, __m256i y, __m256i z,
-                                                        __m256i right, __m256i up, __m256i depth) {
+// position.
+__attribute__((target("avx2"))) point_edges place_with_near(point_type* p, int near, __m256i x, __m256i y, __m256i z,
+                                                            __m256i right, __m256i up, __m256i depth) {
   alignas(32) int32_t lx[8], ly[8], lz[8], cx[8], cy[8], cz[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lx), x);
   _mm256_store_si256(reinterpret_cast<__m256i*>(ly), y);
@@ -341,7 +341,7 @@ __attribute__((target("avx2"))) uint8_t place_with_near(point_type* p, int near,
   _mm256_store_si256(reinterpret_cast<__m256i*>(cx), right);
   _mm256_store_si256(reinterpret_cast<__m256i*>(cy), up);
   _mm256_store_si256(reinterpret_cast<__m256i*>(cz), depth);
-  uint8_t beyond = ALL_EDGES;
+  point_edges e;
   for (int j = 0; j < 4; ++j) {
     point_type& q = p[j];
     if (near >> j & 1) {
@@ -357,10 +357,11 @@ __attribute__((target("avx2"))) uint8_t place_with_near(point_type* p, int near,
       q.visible = 1;
       screen_xy_of(q.tx, q.ty, q.tz, q.sx, q.sy);
       q.edges = outside_edges(q.sx, q.sy);
-      beyond &= q.edges;
+      e.beyond &= q.edges;
     }
+    e.any |= q.edges;
   }
-  return beyond;
+  return e;
 }
 
 // project_points for four points a step, in chunks of up to 64 points:
@@ -369,7 +370,7 @@ __attribute__((target("avx2"))) uint8_t place_with_near(point_type* p, int near,
 // From four points on, the last step takes the last four, again for some:
 // placing a point twice gives the same record.
 template <class Place>
-__attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, int32_t n, const placement_type& pl,
+__attribute__((target("avx2"))) point_edges project_points_avx2(point_type* points, int32_t n, const placement_type& pl,
                                                             const Place& place) {
   const camera_type& cam = *active_camera;
   const __m256i base_x = splat(int64_t{pl.x} - cam.eye_x);
@@ -388,8 +389,8 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
   __m128i packed_depths[STEPS];
   point_type* fast[STEPS];  // the steps with every point at least one cell deep
   __m256i placed_x[STEPS], placed_y[STEPS], placed_z[STEPS];  // long turns
-  __m128i beyond = _mm_set1_epi32(ALL_EDGES);
-  uint8_t beyond_near = ALL_EDGES;
+  __m128i beyond = _mm_set1_epi32(ALL_EDGES), any = _mm_setzero_si128();
+  point_edges near_edges;
   for (int32_t chunk = 0; chunk < n; chunk += 4 * STEPS) {
     const int steps = std::min(STEPS, (n - chunk + 3) / 4);
     const auto first_of = [&](int s) { return std::min(chunk + 4 * s, n - 4); };
@@ -416,7 +417,9 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
       const int near = _mm256_movemask_pd(
           _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cmpgt_epi32(splat(FIXED_ONE), depth), 32)));
       if (near != 0) {
-        beyond_near &= place_with_near(p, near, x, y, z, right, up, depth);
+        const point_edges e = place_with_near(p, near, x, y, z, right, up, depth);
+        near_edges.beyond &= e.beyond;
+        near_edges.any |= e.any;
         continue;
       }
       const int f = count++;
@@ -442,6 +445,7 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
                                          _mm256_and_si256(_mm256_cmpgt_epi32(sxy, last), edge_high));
       const __m128i edges = _mm_or_si128(_mm256_castsi256_si128(e8), _mm256_extracti128_si256(e8, 1));
       beyond = _mm_and_si128(beyond, edges);
+      any = _mm_or_si128(any, edges);
       const __m128i flags = _mm_or_si128(_mm_slli_epi32(edges, 8), _mm_set1_epi32(1));
       // depth sx | depth sx ..., then each point's tx ty tz sx.
       const __m256i sx_high =
@@ -461,13 +465,16 @@ __attribute__((target("avx2"))) uint8_t project_points_avx2(point_type* points, 
   }
   beyond = _mm_and_si128(beyond, _mm_shuffle_epi32(beyond, 0x4E));
   beyond = _mm_and_si128(beyond, _mm_shuffle_epi32(beyond, 0xB1));
-  return static_cast<uint8_t>(_mm_cvtsi128_si32(beyond) & beyond_near);
+  any = _mm_or_si128(any, _mm_shuffle_epi32(any, 0x4E));
+  any = _mm_or_si128(any, _mm_shuffle_epi32(any, 0xB1));
+  return {static_cast<uint8_t>(_mm_cvtsi128_si32(beyond) & near_edges.beyond),
+          static_cast<uint8_t>(_mm_cvtsi128_si32(any) | near_edges.any)};
 }
 
 int8_t points_build = -1;  // 1: AVX2, 0: scalar, -1: not chosen yet
 }  // namespace
 
-__attribute__((target("avx2"))) uint8_t place_points_avx2(point_type* points, int32_t n, const placement_type& pl) {
+__attribute__((target("avx2"))) point_edges place_points_avx2(point_type* points, int32_t n, const placement_type& pl) {
   const int32_t k = yscale;
   if (n < 4 || k < 1) return place_points_scalar(points, n, pl);
   const bool unscaled = pl.scale_x == FIXED_ONE && pl.scale_y == FIXED_ONE && pl.scale_z == FIXED_ONE;
@@ -513,7 +520,7 @@ bool avx2_points_available() { return cpu_has_avx2(); }
 
 void use_scalar_points(bool scalar) { points_build = scalar ? 0 : avx2_points_available(); }
 
-uint8_t place_points(point_type* points, int32_t n, const placement_type& pl) {
+point_edges place_points(point_type* points, int32_t n, const placement_type& pl) {
   if (points_build < 0) points_build = avx2_points_available();
   return points_build ? place_points_avx2(points, n, pl) : place_points_scalar(points, n, pl);
 }

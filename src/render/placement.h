@@ -8,6 +8,7 @@
 #include "assets/models.h"
 #include "core/fixed.h"
 #include "render/camera.h"
+#include "render/raster.h"
 
 // One rotation of a placement, decided once per draw.
 struct turn_type {
@@ -31,19 +32,27 @@ struct placement_type {
 // The edge bits of a point nearer than one cell.
 inline constexpr uint8_t NEARER_THAN_ONE = 0x10;
 
+// What place_points found of the points' edges: `beyond`, the screen
+// edges that all visible points lie beyond (ALL_EDGES when none is
+// visible), and `any`, every edge bit some point has (NEARER_THAN_ONE
+// among them when a point is nearer than one cell).
+struct point_edges {
+  uint8_t beyond = ALL_EDGES, any = 0;
+  bool operator==(const point_edges&) const = default;
+};
+
 // Places every point (model point turned, offset and scaled as `pl` says,
 // at the current yscale) and projects it with *active_camera. A point at
 // least one cell deep gets its camera right, up and depth in tx, ty, tz,
 // its screen position, visible 1 and its outside_edges; a nearer one gets
 // its placed world offsets in tx, ty, tz, visible 0 and edges
-// NEARER_THAN_ONE, its screen position left as it was. Gives the screen
-// edges that all visible points lie beyond (ALL_EDGES when none is).
-uint8_t place_points(point_type* points, int32_t n, const placement_type& pl);
+// NEARER_THAN_ONE, its screen position left as it was.
+point_edges place_points(point_type* points, int32_t n, const placement_type& pl);
 
 // Both builds, for tests. The AVX2 one runs only on a CPU with AVX2; it
 // leaves models of fewer than four points to the scalar one.
-uint8_t place_points_scalar(point_type* points, int32_t n, const placement_type& pl);
-uint8_t place_points_avx2(point_type* points, int32_t n, const placement_type& pl);
+point_edges place_points_scalar(point_type* points, int32_t n, const placement_type& pl);
+point_edges place_points_avx2(point_type* points, int32_t n, const placement_type& pl);
 bool avx2_points_available();
 
 // Tests: true places every point with the scalar build, false goes back

@@ -227,8 +227,9 @@ int32_t depth_slope(const raster_vertex& from, const raster_vertex& to, int32_t 
 // The walk of an on-screen triangle: rows y + 1 .. y_last, with part[0]'s
 // steps down to row y_mid and part[1]'s below it. Each step holds both
 // edges' columns as a pair, the left edge's texel and depth values in lanes
-// 0..2, and the right edge's less those.
-struct walk_steps {
+// 0..2, and the right edge's less those; 64 bytes, so that the row loop
+// finds a part's steps by one shift.
+struct alignas(64) walk_steps {
   int64_t x;
   __m128i left, across;
 };
@@ -310,11 +311,29 @@ __attribute__((target("avx2"), always_inline)) inline __m128i edge_lanes(__m128i
   return _mm_blend_epi32(_mm_mullo_epi32(d, n), _mm_srli_epi64(_mm_mul_epi32(d, n), 16), 4);
 }
 
-// Steps from edges a and b, a on the right where lane 3 of `a_right` is set.
-__attribute__((target("avx2"), always_inline)) inline walk_steps sides(__m128i a, __m128i b, __m128i a_right) {
+// Steps from edges a and b, a on the right where lane 3 of `a_right` is
+// set; the columns' pair comes in `x`.
+__attribute__((target("avx2"), always_inline)) inline walk_steps sides(__m128i a, __m128i b, __m128i a_right,
+                                                                        int64_t x) {
   const __m128i right = _mm_shuffle_epi32(a_right, 0xFF);
   const __m128i l = _mm_blendv_epi8(a, b, right), r = _mm_blendv_epi8(b, a, right);
-  return {_mm_extract_epi32(l, 3) + _mm_extract_epi32(r, 3) * HIGH, l, _mm_sub_epi32(r, l)};
+  return {x, l, _mm_sub_epi32(r, l)};
+}
+
+// if_true where `c` holds, else if_false, by a move on the flags: GCC
+// makes branches of such selects, and these are as good as random.
+__attribute__((always_inline)) inline int32_t chosen(bool c, int32_t if_true, int32_t if_false) {
+  asm("testb %[c], %[c]\n\t"
+      "cmovnz %[t], %[f]"
+      : [f] "+r"(if_false)
+      : [c] "q"(c), [t] "r"(if_true)
+      : "cc");
+  return if_false;
+}
+
+// The columns' steps as a pair, a on the right where `a_right` holds.
+__attribute__((always_inline)) inline int64_t column_steps(bool a_right, int32_t a, int32_t b) {
+  return chosen(a_right, b, a) + chosen(a_right, a, b) * HIGH;
 }
 
 // start_walk in lanes and without branches: which edge is the left one,
@@ -331,10 +350,17 @@ __attribute__((target("avx2"), always_inline)) inline bool start_walk_avx2(on_sc
   // Without a lower part its slopes go unused (0 for a flat bottom).
   const __m128i lower = edge_lanes(c1, c2, p2.sy - p1.sy);
   // The edge beside the long one at the top: the upper short edge, or on a
-  // flat top the lower one, from the right top corner.
+  // flat top the lower one, from the right top corner (the clipped walk
+  // takes a flat top's part[0] as its edges).
   const __m128i first = _mm_blendv_epi8(edge_lanes(c0, c1, p1.sy - p0.sy), lower, flat_lanes);
-  w.part[0] = sides(first, long_edge, _mm_or_si128(flat_lanes, _mm_cmpgt_epi32(first, long_edge)));
-  w.part[1] = sides(lower, long_edge, _mm_cmpgt_epi32(long_edge, lower));
+  // The columns' slopes (lane 3) again in scalars, which take them and the
+  // sides sooner than the lanes could hand them over.
+  const int32_t x_long = (p2.sx - p0.sx) * inverse_row_table[p2.sy - p0.sy];
+  const int32_t x_lower = (p2.sx - p1.sx) * inverse_row_table[p2.sy - p1.sy];
+  const int32_t x_first = chosen(flat, x_lower, (p1.sx - p0.sx) * inverse_row_table[p1.sy - p0.sy]);
+  w.part[0] = sides(first, long_edge, _mm_or_si128(flat_lanes, _mm_cmpgt_epi32(first, long_edge)),
+                    column_steps(flat | (x_first > x_long), x_first, x_long));
+  w.part[1] = sides(lower, long_edge, _mm_cmpgt_epi32(long_edge, lower), column_steps(x_long > x_lower, x_lower, x_long));
   const __m128i shift = _mm_setr_epi32(16, 16, 0, 16);
   const __m128i l = _mm_sllv_epi32(c0, shift), r = _mm_sllv_epi32(_mm_blendv_epi8(c0, c1, flat_lanes), shift);
   // Selects by masks: GCC makes branches of the plain ones here.
@@ -345,8 +371,7 @@ __attribute__((target("avx2"), always_inline)) inline bool start_walk_avx2(on_sc
   w.across = _mm_sub_epi32(_mm_sub_epi32(r, l), _mm_and_si128(w.part[0].across, flat_lanes));
   w.y = p0.sy - flat;
   w.y_last = p2.sy - 1;
-  // A flat bottom has no lower part. A flat top's part[1] is its part[0]:
-  // the lower edge, from the right top corner, is the steeper one.
+  // A flat bottom has no lower part.
   w.y_mid = std::min(p1.sy, w.y_last);
   return true;
 }
@@ -396,7 +421,7 @@ struct inlined_avx2_span {
                                                                  __m128i acrossb) {
     const int32_t da = xra - xla, db = xrb - xlb;
     const int64_t a = int64_t{y} * SCREEN_W + xla, b = int64_t{y + 1} * SCREEN_W + xlb;
-    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_setr_epi32(da, db, 0, 0)),
+    const __m256i last = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_insert_epi32(_mm_cvtsi32_si128(da), db, 1)),
                                                      _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
     span_avx2_detail::pair_window(double_buffer + a, z_buffer + a, double_buffer + b, z_buffer + b, tile, last,
                                   _mm256_setr_m128i(lefta, leftb),
@@ -779,10 +804,11 @@ __attribute__((always_inline)) inline void order_by_row(const raster_vertex*& a,
       : "cc");
 }
 
-// Sorted by row, and with Ordered also the top two by column where they
-// share the top row. The rejections below are those the landscape's caller
-// has not made; the rest draw nothing further on.
-template <bool Ordered = false>
+// Sorted by row, and with Listed also the top two by column where they
+// share the top row and none of the rejections below needed (see
+// draw_sorted_triangles). The rejections below are those the landscape's
+// caller has not made; the rest draw nothing further on.
+template <bool Listed = false>
 __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, const raster_vertex* q1,
                                                        const raster_vertex* q2, const uint8_t* tile) {
   const int32_t y0 = q0->sy, rows = q2->sy - y0;
@@ -791,8 +817,10 @@ __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, 
   // pixel); then it is the one span between them. Most distant landscape
   // cells end here.
   if (rows <= 1) {
-    if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
-    if (!Ordered && q0->sx > q1->sx) std::swap(q0, q1);
+    if (!Listed) {
+      if (q1->sy != y0 || rows == 0 || static_cast<uint32_t>(y0) > Y_LAST || q0->sx == q1->sx) return;
+      if (q0->sx > q1->sx) std::swap(q0, q1);
+    }
     // The AVX2 builds draw rows above the last only.
     if (y0 < Y_LAST && avx2_spans_chosen())
       fill_one_row_avx2(*q0, *q1, tile);
@@ -801,8 +829,10 @@ __attribute__((always_inline)) inline void fill_sorted(const raster_vertex* q0, 
     return;
   }
   // Below the screen: the short paths would draw rows past the buffers.
-  if (y0 > Y_LAST) return;
-  if (!Ordered && q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  if (!Listed) {
+    if (y0 > Y_LAST) return;
+    if (q1->sy == y0 && q0->sx > q1->sx) std::swap(q0, q1);
+  }
   // The AVX2 builds draw rows above the last only (rows up to q2->sy - 1).
   const bool avx2 = q2->sy <= Y_LAST && avx2_spans_chosen();
   if (rows == 2) {

@@ -39,8 +39,11 @@ void draw_unrejected_triangle(const raster_vertex& a, const raster_vertex& b, co
 // Triangles for draw_unrejected_triangle one after another, their corners
 // already in the order it puts them in: the compare-and-swaps by row of
 // corners 0 and 1, 0 and 2, 1 and 2, then the top two by column when they
-// share the top row. Entry e of the lists is the triangle with corners at
-// byte offsets first[e], second[e], third[e] from `corners` and the tile at
+// share the top row. Only triangles that pass its tests too, as the
+// landscape's do: not all on one row; one row tall, that row on screen with
+// two corners on it in different columns; taller, the top row not below
+// the screen. Entry e of the lists is the triangle with corners at byte
+// offsets first[e], second[e], third[e] from `corners` and the tile at
 // tiles + tile_at[e].
 struct sorted_triangles {
   const raster_vertex* corners;

@@ -1,12 +1,15 @@
 // Model placement, projection and drawing, and a picture of textured models
 // drawn through the whole pipeline.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,14 +99,21 @@ TEST_F(model_draw_test, yaw_alone_turns_in_the_ground_plane_as_the_full_rotation
   EXPECT_NEAR(tx(0), 0, 2);
   EXPECT_NEAR(tz(0), -ONE, 2);
   EXPECT_EQ(ty(1), 3 * ONE / 2);  // heights are not taken through cells
-  for (float yaw : {0.4f, -2.2f, 3.0f}) {
-    draw(0, yaw, 0);
-    for (int i = 0; i < 3; ++i) {
-      fixed x = model.points[i].x, y = 0, z = model.points[i].z;
-      rotate_vector(x, y, z, 0, yaw, 0);
-      EXPECT_EQ(tx(i), x) << yaw << " " << i;
-      EXPECT_EQ(tz(i), z) << yaw << " " << i;
+  // Angles' cosines and sines are kept: many more angles than places to
+  // keep them, asked for twice in different orders.
+  std::vector<float> yaws = {0.4f, -2.2f, 3.0f};
+  for (int k = 1; k < 1500; ++k) yaws.push_back(static_cast<float>(k * 64.0 * 3.14159256 / 90.0 / (k % 3 + 1)));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (float yaw : yaws) {
+      draw(0, yaw, 0);
+      for (int i = 0; i < 3; ++i) {
+        fixed x = model.points[i].x, y = 0, z = model.points[i].z;
+        rotate_vector(x, y, z, 0, yaw, 0);
+        ASSERT_EQ(tx(i), x) << yaw << " " << i;
+        ASSERT_EQ(tz(i), z) << yaw << " " << i;
+      }
     }
+    std::reverse(yaws.begin(), yaws.end());
   }
 }
 
@@ -502,6 +512,47 @@ TEST_F(model_draw_test, model_reach_bounds_the_longest_point_closely) {
         EXPECT_LE(static_cast<long double>(turned.height), std::abs(h) + 3) << k << " " << y << " " << x;
       }
   yscale = old;
+}
+
+// The AVX2 reaches take four points a step, the last step overlapping the
+// one before: the same bounds as the plain loops for every count, with the
+// longest point anywhere and coordinates at the extremes.
+TEST_F(model_draw_test, both_builds_find_the_same_reaches) {
+  if (!avx2_model_triangles_available()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(41);
+  const fixed extremes[] = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MIN + 1, 65536, -65536};
+  const int32_t old = yscale;
+  int differing = 0;  // trials where the longest point is not the first
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int32_t n = 1 + trial % 14;
+    object_type m;
+    m.points = static_cast<point_type*>(std::calloc(static_cast<size_t>(n), sizeof(point_type)));
+    m.npoints = n;
+    const int32_t ks[] = {1, 5, 7, 0, -3, 1000003, INT32_MAX};
+    yscale = ks[trial % 7];
+    for (int32_t i = 0; i < n; ++i) {
+      point_type& p = m.points[i];
+      const auto coordinate = [&] {
+        return rng() % 4 == 0 ? extremes[rng() % 8] : static_cast<fixed>(rng() % (1u << (8 + rng() % 24))) - (1 << 7);
+      };
+      p.x = coordinate();
+      p.y = coordinate();
+      p.z = coordinate();
+    }
+    use_plain_model_triangles(true);
+    const int64_t plain = model_reach(&m);
+    const turned_reach plain_turned = model_turned_reach(&m);
+    use_plain_model_triangles(false);
+    const int64_t chosen = model_reach(&m);
+    const turned_reach chosen_turned = model_turned_reach(&m);
+    ASSERT_EQ(plain, chosen) << "trial " << trial << " of " << n << " points";
+    ASSERT_EQ(plain_turned.across, chosen_turned.across) << "trial " << trial;
+    ASSERT_EQ(plain_turned.height, chosen_turned.height) << "trial " << trial;
+    m.npoints = 1;
+    differing += model_reach(&m) != chosen;
+  }
+  yscale = old;
+  EXPECT_GT(differing, 1000);
 }
 
 TEST_F(model_draw_test, back_faces_are_dropped_only_when_the_model_asks) {

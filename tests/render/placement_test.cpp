@@ -202,9 +202,10 @@ TEST(placement, avx2_places_every_point_as_the_scalar_build_does) {
     yscale = t.k;
     std::vector<point_type> scalar = t.points, avx2 = t.points;
     const int32_t count = static_cast<int32_t>(t.points.size());
-    const uint8_t e_scalar = place_points_scalar(scalar.data(), count, t.pl);
-    const uint8_t e_avx2 = place_points_avx2(avx2.data(), count, t.pl);
-    ASSERT_EQ(e_scalar, e_avx2) << "trial " << n;
+    const point_edges e_scalar = place_points_scalar(scalar.data(), count, t.pl);
+    const point_edges e_avx2 = place_points_avx2(avx2.data(), count, t.pl);
+    ASSERT_TRUE(e_scalar == e_avx2) << "trial " << n << ": " << int{e_scalar.beyond} << " " << int{e_scalar.any}
+                                    << " vs " << int{e_avx2.beyond} << " " << int{e_avx2.any};
     int near_here = 0;
     for (int32_t i = 0; i < count; ++i) {
       const point_type &a = scalar[i], &b = avx2[i];

@@ -623,8 +623,9 @@ TEST_F(raster_test, matches_a_direct_reading_of_the_rules_pixel_for_pixel) {
 }
 
 // Runs of pre-sorted triangles draw what draw_unrejected_triangle draws for
-// each in turn: the table forty triangles at a time, in runs of one to
-// seven taken from the lists out of order, against one call each.
+// each in turn: the table's triangles fit for the lists forty at a time, in
+// runs of one to seven taken from the lists out of order, against one call
+// each.
 TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
   std::vector<uint8_t> texels(TILE_SIZE + 2);  // tiles starting at 0, 1, 2
   std::mt19937 rng(7);
@@ -640,7 +641,14 @@ TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
     swap_if(0, 1, t[0].sy == t[1].sy && t[0].sx > t[1].sx);
     return t;
   };
-  const std::vector<std::array<raster_vertex, 3>> table = triangle_table();
+  // The table's triangles that meet the lists' conditions.
+  std::vector<std::array<raster_vertex, 3>> table;
+  for (const auto& t : triangle_table()) {
+    const auto s = sorted(t);
+    const int32_t rows = s[2].sy - s[0].sy;
+    const bool one_row_drawn = s[1].sy == s[0].sy && s[0].sy >= 0 && s[0].sy < SCREEN_H && s[0].sx != s[1].sx;
+    if (rows > 1 ? s[0].sy < SCREEN_H : rows == 1 && one_row_drawn) table.push_back(t);
+  }
   const int32_t n = static_cast<int32_t>(table.size());
   // Triangle k is entry (k * 7919) % n of the lists.
   std::vector<raster_vertex> corners;
@@ -684,7 +692,7 @@ TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
       ASSERT_TRUE(depths == single_depths) << "triangles " << start << " on";
       drawn += single != std::vector<uint8_t>(SCREEN_BYTES, BACKGROUND);
     }
-    EXPECT_GT(drawn, n / 80);
+    EXPECT_GT(drawn, n / 60);
   }
 }
 
