@@ -600,11 +600,11 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
 // steps too.
 __attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
                                                         const raster_vertex& p2) {
-  const auto far = [](int32_t c) { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
+  const auto far = [](int32_t c) -> int { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
   const __m128i beyond =
       _mm_and_si128(_mm_or_si128(_mm_or_si128(row_depth_texel(p0), row_depth_texel(p1)), row_depth_texel(p2)),
                     _mm_setr_epi32(0, -(1 << 28), -(1 << 12), -(1 << 12)));
-  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | (p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
+  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | static_cast<int>(p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
          _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF;
 }
 
