@@ -3,6 +3,8 @@
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
 #include <algorithm>
+#include <cmath>
+#include <concepts>
 #include <iterator>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/view.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
@@ -185,6 +188,18 @@ struct row_geometry {
     return r;
   }
 
+  // Columns of one row not beyond any edge: lo .. hi - 1.
+  std::pair<int32_t, int32_t> columns(const row_limits& r) const {
+    int32_t lo = first, hi = end;
+    for (int e = 0; e < EDGES; ++e) {
+      if (prefix(e))
+        lo = std::max(lo, r.lim[e]);
+      else
+        hi = std::min(hi, r.lim[e]);
+    }
+    return {lo, hi};
+  }
+
   // Columns whose quad, between rows `above` and `below`, is not wholly
   // beyond one edge: lo .. hi (empty when lo > hi).
   std::pair<int32_t, int32_t> quads(const row_limits& above, const row_limits& below) const {
@@ -199,6 +214,49 @@ struct row_geometry {
     return {lo, hi};
   }
 };
+
+// The objects standing on cells whose corner is surely past one screen
+// edge are culled whole by the model drawing: it culls a model when the
+// bounds on each camera axis of its points, moved `reach` from the
+// model's origin, are all past one edge (more than a pixel, as the forms
+// here). An object stands half a cell along the row and down the rows
+// from its corner at the corner's height, so the screen forms moved out
+// by the reach on every axis, that half cell and a cell's slack for the
+// roundings find the columns whose objects the model drawing culls.
+// `reach`: a bound in cells on every axis's move, for every model.
+inline void move_out_for_objects(row_geometry& g, const fixed* m, double reach) {
+  for (int e = 0; e < 4; ++e) {
+    edge_form& f = g.forms[e];
+    const int64_t down_rows = f.kr * m[0] + f.ku * m[1] + f.kd * m[2];
+    const double weight = static_cast<double>((f.kr < 0 ? -f.kr : f.kr) + (f.ku < 0 ? -f.ku : f.ku) + f.kd);
+    f.k0 += static_cast<int64_t>(std::ceil(65536.0 * (weight * reach + 1.0))) +
+            ((g.s[e] < 0 ? -g.s[e] : g.s[e]) + (down_rows < 0 ? -down_rows : down_rows)) / 2 + 1;
+  }
+}
+
+// The model drawing's bound on each camera axis for models reaching at
+// most `radius` cells from their origin (a sphere's radius, or a
+// cylinder's width plus its height), at yscale k: the radius times the
+// longest camera row, 1 % more and a quarter cell. Negative when some
+// object in the window could be far enough out for the model drawing not
+// to cull it at all: then no object is left out.
+inline double object_axis_reach(const camera_type& cam, int32_t vs, int32_t k, double radius) {
+  if (k < 1 || radius < 0) return -1;
+  const fixed* m = cam.m;
+  const double ground = vs / 2 + 2.0;  // cells from the eye along x and z
+  const double eye = std::abs(static_cast<double>(cam.eye_y)) / 65536.0;
+  const double up = std::max(eye, std::abs(255.0 - static_cast<double>(cam.eye_y) / 65536.0)) + 1.0;  // height steps
+  if ((std::max(ground, up / k) + radius) * k > 4000.0) return -1;
+  double longest = 0, farthest = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double mz = m[a] / 65536.0, mx = m[a + 3] / 65536.0, my = m[a + 6] / 65536.0 * k;
+    longest = std::max(longest, std::sqrt(mz * mz + mx * mx + my * my));
+    farthest = std::max(farthest, ground * (std::abs(mz) + std::abs(mx)) + up * std::abs(m[a + 6] / 65536.0) +
+                                      std::abs(m[a + 9] / 65536.0));
+  }
+  const double reach = (radius * longest * 1.01 + 0.25) * 1.001 + 0.01;
+  return farthest + reach > 60000.0 ? -1 : reach;
+}
 }  // namespace land_zones
 
 // Depths of a row's vertices, 32-bit sums that wrap. Apart from the loop
@@ -302,6 +360,19 @@ struct listed_triangles {
 // draw_land hands the rasteriser one triangle at a time, as on a CPU
 // without AVX2 (for tests and benchmarks).
 void use_single_land_triangles(bool single);
+// draw_land hands on every object of the skipped cells, even those the
+// model drawing surely culls (for tests and benchmarks).
+void use_every_land_object(bool every);
+
+// A sink whose object_reach() bounds how far its models reach from their
+// origins (cells; negative: no bound) is not handed the objects of
+// skipped cells that the model drawing would cull whole (see
+// land_zones::move_out_for_objects): those models' flags are left as
+// they were.
+template <class Sink>
+concept bounds_object_reach = requires(Sink& s) {
+  { s.object_reach() } -> std::convertible_to<double>;
+};
 
 // A sink that takes whole runs of the triangles it would be handed one by
 // one, with their corners sorted for the rasteriser (sorted_triangles).
@@ -402,6 +473,22 @@ void walk_land(land_type& l, Sink& sink) {
   }
   raster_vertex* corners = corner_rows.data();
   raster_vertex* corners_above = corners + (vector ? land_rows::CORNER_ROLES * vs : 0);
+  // The columns of a row whose objects can show, when the sink bounds its
+  // models: the row's own corners decide.
+  land_zones::row_geometry object_geometry = geometry;
+  land_zones::row_geometry::row_steps object_steps{};
+  bool object_zones = false;
+  if constexpr (bounds_object_reach<Sink>) {
+    if (runs && objects) {
+      const double reach = land_zones::object_axis_reach(cam, vs, yscale, sink.object_reach());
+      if (reach >= 0) {
+        object_zones = true;
+        land_zones::move_out_for_objects(object_geometry, m, reach);
+        if (object_geometry.all_fit) object_steps = object_geometry.first_row(right0, up0, depth0, m);
+      }
+    }
+  }
+  std::pair<int32_t, int32_t> object_columns{l_first, l_end};
   land_zones::row_limits limits_here{}, limits_next{};
   if (runs) limits_next = limits_of(0);
   std::pair<int32_t, int32_t> quads_here{l_first, l_end - 1}, quads_next{l_first, l_end - 1};
@@ -434,6 +521,9 @@ void walk_land(land_type& l, Sink& sink) {
   if (vector_objects && object_cells.size() < static_cast<size_t>(vs)) object_cells.resize(static_cast<size_t>(vs));
   const auto objects_only = [&](int32_t from, int32_t to, int32_t V, const uint8_t* hrow) {
     if (!objects) return;
+    from = std::max(from, object_columns.first);
+    to = std::min(to, object_columns.second);
+    if (from >= to) return;
     const uint8_t* const orow = object_map + V * 256 + A;
     // Column c's cell holds an object.
     const auto cell = [&](int32_t c) {
@@ -473,6 +563,10 @@ void walk_land(land_type& l, Sink& sink) {
     // This row's quads and the next row's: a vertex is projected when one
     // of the quads it is a corner of is drawn.
     int32_t p_first = l_first, p_end = l_end;
+    if (object_zones)
+      object_columns = object_geometry.columns(
+          object_geometry.all_fit ? object_geometry.next_row(object_steps)
+                                  : object_geometry.limits(right0, up0, depth0));
     if (runs) {
       const land_zones::row_limits limits_above = limits_here;
       limits_here = limits_next;

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include "core/cpu.h"
+#include "render/fixed_lanes.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/placement.h"
@@ -382,9 +383,9 @@ void draw_textured_triangles_plain(object_type* model) {
 }
 
 // facing() of two triangles at once, one in each 128-bit lane: each
-// point's tx, ty, tz sit in dwords 0..2 of its lane, and _mm256_mul_epi32
-// multiplies dwords 0 and 2 into whole 64-bit products, whose bits 16..47
-// are fixmul's result. The sums wrap in 32 bits as wrapped_sum does.
+// point's tx, ty, tz sit in dwords 0..2 of its lane, and fixmul_lanes
+// takes dwords 0 and 2 (y and the padding word ignored). The sums wrap in
+// 32 bits as wrapped_sum does.
 // Bit 0: the first triangle winds away, bit 4: the second.
 __attribute__((target("avx2"), always_inline)) inline __m256i lanes(const point_type* p0, const point_type* p1) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&p0->tx))),
@@ -398,16 +399,15 @@ __attribute__((target("avx2"), always_inline)) inline int facing_away_pair(const
   constexpr int YX = _MM_SHUFFLE(0, 0, 1, 1), ZY = _MM_SHUFFLE(1, 1, 2, 2), YZ = _MM_SHUFFLE(2, 2, 1, 1),
                 HIGH = _MM_SHUFFLE(1, 0, 3, 2);
   // i = ay bx - ax by in dword 0, j = ax bz - az bx in dword 2.
-  const __m256i plus = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, YX), b), 16);
-  const __m256i minus = _mm256_srli_epi64(_mm256_mul_epi32(a, _mm256_shuffle_epi32(b, YX)), 16);
+  const __m256i plus = fixmul_lanes(_mm256_shuffle_epi32(a, YX), b);
+  const __m256i minus = fixmul_lanes(a, _mm256_shuffle_epi32(b, YX));
   const __m256i ij = _mm256_sub_epi32(plus, minus);
   // l = az by - ay bz in dword 0.
-  const __m256i lpm = _mm256_srli_epi64(_mm256_mul_epi32(_mm256_shuffle_epi32(a, ZY), _mm256_shuffle_epi32(b, YZ)), 16);
+  const __m256i lpm = fixmul_lanes(_mm256_shuffle_epi32(a, ZY), _mm256_shuffle_epi32(b, YZ));
   const __m256i l = _mm256_sub_epi32(lpm, _mm256_shuffle_epi32(lpm, HIGH));
   // cz i + cy j + cx l in dword 0.
-  const __m256i e = _mm256_srli_epi64(_mm256_mul_epi32(ij, _mm256_shuffle_epi32(c, ZY)), 16);
-  const __m256i f = _mm256_add_epi32(_mm256_add_epi32(e, _mm256_shuffle_epi32(e, HIGH)),
-                                     _mm256_srli_epi64(_mm256_mul_epi32(l, c), 16));
+  const __m256i e = fixmul_lanes(ij, _mm256_shuffle_epi32(c, ZY));
+  const __m256i f = _mm256_add_epi32(_mm256_add_epi32(e, _mm256_shuffle_epi32(e, HIGH)), fixmul_lanes(l, c));
   return _mm256_movemask_ps(_mm256_castsi256_ps(f)) & 0x11;
 }
 

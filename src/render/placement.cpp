@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/cpu.h"
+#include "render/fixed_lanes.h"
 #include "render/raster.h"
 #include "render/view.h"
 
@@ -150,9 +151,7 @@ namespace {
 // Wrapping 32-bit sums, as wrapped_sum.
 AVX2_INLINE __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 AVX2_INLINE __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
-// fixmul: bits 16..47 of the signed 64-bit product. A logical shift moves
-// them to the low half as the arithmetic one does.
-AVX2_INLINE __m256i mul(__m256i a, __m256i b) { return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 16); }
+AVX2_INLINE __m256i mul(__m256i a, __m256i b) { return fixmul_lanes(a, b); }
 // The low 32 bits of the product, as an int multiply wraps.
 AVX2_INLINE __m256i mul_low(__m256i a, __m256i b) { return _mm256_mul_epi32(a, b); }
 AVX2_INLINE __m256i splat(int64_t v) { return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v))); }

@@ -619,11 +619,11 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
 // steps too.
 __attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
                                                         const raster_vertex& p2) {
-  const auto far = [](int32_t c) { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
+  const auto far = [](int32_t c) -> int { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
   const __m128i beyond =
       _mm_and_si128(_mm_or_si128(_mm_or_si128(row_depth_texel(p0), row_depth_texel(p1)), row_depth_texel(p2)),
                     _mm_setr_epi32(0, -(1 << 28), -(1 << 12), -(1 << 12)));
-  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | (p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
+  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | static_cast<int>(p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
          _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF;
 }
 
@@ -665,6 +665,41 @@ __attribute__((always_inline)) inline void draw_clipped_span(const uint8_t* tile
   }
 }
 
+// Two rows, the lower one at least on screen, the middle corner not above
+// it (else the edges are found back from the bottom corner): the edges
+// there straight from the corners, as in fill_two_rows_with (the same
+// identities hold this far off screen), and the spans clamped.
+template <class Span>
+__attribute__((always_inline)) inline void fill_two_rows_clipped(const raster_vertex& p0, const raster_vertex& p1,
+                                                                 const raster_vertex& p2, const uint8_t* tile) {
+  const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
+  __m128i l, r;
+  int32_t xl2, xr2;
+  if (p0.sy == p1.sy) {
+    const __m128i left = at_corner(c0);
+    draw_clipped_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
+    l = halfway(c0, c2);
+    r = halfway(c1, c2);
+    xl2 = p0.sx + p2.sx;
+    xr2 = p1.sx + p2.sx;
+  } else {
+    r = halfway(c0, c2);
+    xr2 = p0.sx + p2.sx;
+    if (p1.sy == p2.sy) {
+      l = halfway(c0, c1);
+      xl2 = p0.sx + p1.sx;
+    } else {
+      l = at_corner(c1);
+      xl2 = 2 * p1.sx;
+    }
+    if (xl2 > xr2) {
+      std::swap(l, r);
+      std::swap(xl2, xr2);
+    }
+  }
+  if (p0.sy < Y_LAST) draw_clipped_span<Span>(tile, p0.sy + 1, xl2 >> 1, xr2 >> 1, l, _mm_sub_epi32(r, l));
+}
+
 // The on-screen walk's set-up and steps, with the spans clamped; the
 // values are fill_wide's. Rows above the screen are skipped in one step,
 // and the left column is carried 2^15 columns to the right in the pair, so
@@ -673,6 +708,10 @@ template <class Span>
 __attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex& p0, const raster_vertex& p1,
                                                              const raster_vertex& p2, const uint8_t* tile) {
   if (p2.sy <= 0) return;
+  if (p2.sy - p0.sy == 2 && p1.sy >= 0) {
+    fill_two_rows_clipped<Span>(p0, p1, p2, tile);
+    return;
+  }
   on_screen_walk w;
   if (!Span::start(w, p0, p1, p2)) return;
   const auto advance = [&w](const walk_steps& s, int32_t rows) {
