@@ -45,6 +45,13 @@ struct render_sink {
     }
     return static_cast<double>(longest) / 65536.0;
   }
+  // One model's: the walk tests each object of a skipped cell.
+  double object_reach(int model) {
+    if (every_object || active_camera != camera || model >= NUM_OBJECTS) return -1;
+    turned_reach& r = reach[model];
+    if (r.across < 0) r = model_turned_reach(&object_table[model]);
+    return static_cast<double>(r.across + r.height) / 65536.0;
+  }
   turned_reach reach[NUM_OBJECTS];
   const camera_type* camera = nullptr;
 };

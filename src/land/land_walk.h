@@ -224,14 +224,15 @@ struct row_geometry {
 // by the reach on every axis, that half cell and a cell's slack for the
 // roundings find the columns whose objects the model drawing culls.
 // `reach`: a bound in cells on every axis's move, for every model.
+inline int64_t object_margin(const row_geometry& g, const fixed* m, int e, double reach) {
+  const edge_form& f = g.forms[e];
+  const int64_t down_rows = f.kr * m[0] + f.ku * m[1] + f.kd * m[2];
+  const double weight = static_cast<double>((f.kr < 0 ? -f.kr : f.kr) + (f.ku < 0 ? -f.ku : f.ku) + f.kd);
+  return static_cast<int64_t>(std::ceil(65536.0 * (weight * reach + 1.0))) +
+         ((g.s[e] < 0 ? -g.s[e] : g.s[e]) + (down_rows < 0 ? -down_rows : down_rows)) / 2 + 1;
+}
 inline void move_out_for_objects(row_geometry& g, const fixed* m, double reach) {
-  for (int e = 0; e < 4; ++e) {
-    edge_form& f = g.forms[e];
-    const int64_t down_rows = f.kr * m[0] + f.ku * m[1] + f.kd * m[2];
-    const double weight = static_cast<double>((f.kr < 0 ? -f.kr : f.kr) + (f.ku < 0 ? -f.ku : f.ku) + f.kd);
-    f.k0 += static_cast<int64_t>(std::ceil(65536.0 * (weight * reach + 1.0))) +
-            ((g.s[e] < 0 ? -g.s[e] : g.s[e]) + (down_rows < 0 ? -down_rows : down_rows)) / 2 + 1;
-  }
+  for (int e = 0; e < 4; ++e) g.forms[e].k0 += object_margin(g, m, e, reach);
 }
 
 // The model drawing's bound on each camera axis for models reaching at
@@ -368,10 +369,15 @@ void use_every_land_object(bool every);
 // origins (cells; negative: no bound) is not handed the objects of
 // skipped cells that the model drawing would cull whole (see
 // land_zones::move_out_for_objects): those models' flags are left as
-// they were.
+// they were. With object_reach(model), the bound of one model, each
+// object of a skipped cell is tested alike on its own.
 template <class Sink>
 concept bounds_object_reach = requires(Sink& s) {
   { s.object_reach() } -> std::convertible_to<double>;
+};
+template <class Sink>
+concept bounds_each_object_reach = requires(Sink& s) {
+  { s.object_reach(0) } -> std::convertible_to<double>;
 };
 
 // A sink that takes whole runs of the triangles it would be handed one by
@@ -512,7 +518,43 @@ void walk_land(land_type& l, Sink& sink) {
     return static_cast<int32_t>(d0 + static_cast<uint32_t>(c) * static_cast<uint32_t>(m5) +
                                 hrow[A + c] * static_cast<uint32_t>(m8));
   };
-  uint32_t row_d0 = 0, above_d0 = 0;
+  uint32_t row_d0 = 0, above_d0 = 0, row_r0 = 0, row_u0 = 0;
+  // Each model's margins on the four screen forms, for one object at a
+  // time (sums exact once every row fits): found at its first object.
+  constexpr bool each_object = bounds_each_object_reach<Sink>;
+  const bool test_each = each_object && runs && objects && geometry.all_fit;
+  int64_t model_margins[128][4];
+  bool margins_known[128] = {};
+  // True: the object of column c stands where the model drawing culls
+  // the model whole.
+  const auto culled_whole = [&](int32_t c, const uint8_t* hrow, int model) {
+    if constexpr (each_object) {
+      if (!margins_known[model]) {
+        margins_known[model] = true;
+        const double reach = land_zones::object_axis_reach(cam, vs, yscale, sink.object_reach(model));
+        for (int e = 0; e < 4; ++e)
+          model_margins[model][e] = reach < 0 ? INT64_MAX / 4 : land_zones::object_margin(geometry, m, e, reach);
+      }
+      const uint32_t uc = static_cast<uint32_t>(c), h = hrow[A + c];
+      const int64_t vr = static_cast<int32_t>(row_r0 + uc * static_cast<uint32_t>(m3) + h * static_cast<uint32_t>(m6));
+      const int64_t vu = static_cast<int32_t>(row_u0 + uc * static_cast<uint32_t>(m4) + h * static_cast<uint32_t>(m7));
+      const int64_t vd = static_cast<int32_t>(row_d0 + uc * static_cast<uint32_t>(m5) + h * static_cast<uint32_t>(m8));
+      bool beyond = false;
+      for (int e = 0; e < 4; ++e) {
+        const land_zones::edge_form& f = land_zones::SCREEN_FORMS[e];
+        beyond |= f.kr * vr + f.ku * vu + f.kd * vd + model_margins[model][e] <= 0;
+      }
+      return beyond;
+    } else {
+      (void)c, (void)hrow, (void)model;
+      return false;
+    }
+  };
+  // The object of column c of a skipped cell.
+  const auto skipped_object = [&](int32_t c, int32_t V, const uint8_t* hrow) {
+    if (test_each && culled_whole(c, hrow, object_map[V * 256 + A + c] & 0x7F)) return;
+    object_of(A + c, V, hrow);
+  };
   // A skipped quad's object under the same tests as a drawn quad's.
   // Objects' cells from column 1 of the window and of the map.
   const int32_t o_first = std::max({l_first, 1, 1 - A});
@@ -531,14 +573,14 @@ void walk_land(land_type& l, Sink& sink) {
       if (c == 0 || k == 0) return;
       const int32_t d = vertex_depth(row_d0, hrow, c);
       if (d <= TWO || (clip && d > clip_depth) || vertex_depth(above_d0, hrow - 256, c - 1) <= TWO) return;
-      object_of(k, V, hrow);
+      skipped_object(c, V, hrow);
     };
     if (vector_objects) {
       const int32_t n = land_rows::list_objects_avx2(
           {orow, hrow + A, hrow - 256 + A, row_d0, above_d0, static_cast<uint32_t>(m5), static_cast<uint32_t>(m8),
            std::max(from, o_first), to, o_first, l_end, clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
           object_cells.data());
-      for (int32_t i = 0; i < n; ++i) object_of(A + object_cells[i], V, hrow);
+      for (int32_t i = 0; i < n; ++i) skipped_object(object_cells[i], V, hrow);
       return;
     }
     for (int32_t c = from; c < to; ++c) {
@@ -594,6 +636,8 @@ void walk_land(land_type& l, Sink& sink) {
     // others, and the skipped quads' objects work theirs out.
     above_d0 = row_d0;
     row_d0 = static_cast<uint32_t>(depth0);
+    row_r0 = static_cast<uint32_t>(right0);
+    row_u0 = static_cast<uint32_t>(up0);
     if (vector) {
       std::swap(corners, corners_above);
       const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };

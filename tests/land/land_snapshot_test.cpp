@@ -183,19 +183,34 @@ struct bounded_object_calls : object_calls {
     return static_cast<double>(longest) / 65536.0;
   }
 };
+struct each_bounded_object_calls : object_calls {
+  double object_reach(int model) const {
+    const turned_reach r = model_turned_reach(&object_table[model]);
+    return static_cast<double>(r.across + r.height) / 65536.0;
+  }
+};
 
 TEST_F(LandSnapshotTest, ObjectsLeftOutByTheWalkAreCulledWhole) {
   int left_out = 0;
-  for (int32_t size : {64, 256}) {
+  for (int32_t size : {64, 128, 256}) {
     ASSERT_EQ(land.set_view_size(size), 1);
     for (int k = 0; k < 24; ++k) {
       place(20.5 + 9 * k, 30.5 + 7 * k, 2 + k % 5 * 6, 0.27f * k - 3.0f, k % 6 == 5 ? -0.2f : 0.05f + 0.09f * (k % 7));
       land.clip_dist = k % 2 ? 1 : 0xFF;
       land.update_camera_matrix();
       object_calls every;
-      bounded_object_calls some;
       walk_land(land, every);
-      walk_land(land, some);
+      // The columns cut off for every model, or each object on its own.
+      object_calls some;
+      if (k / 2 % 2) {
+        bounded_object_calls bounded;
+        walk_land(land, bounded);
+        some.calls = bounded.calls;
+      } else {
+        each_bounded_object_calls bounded;
+        walk_land(land, bounded);
+        some.calls = bounded.calls;
+      }
       std::sort(every.calls.begin(), every.calls.end());
       std::sort(some.calls.begin(), some.calls.end());
       std::vector<object_calls::call> out;
