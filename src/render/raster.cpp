@@ -462,6 +462,19 @@ __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* ti
   Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left, step);
 }
 
+// Whether v has none of `mask`'s bits set: one vptest in the AVX2 builds.
+__attribute__((target("avx2"))) NO_CLONE inline bool no_bits_avx2(__m128i v, __m128i mask) {
+  return _mm_testz_si128(v, mask);
+}
+template <class Span>
+__attribute__((always_inline)) inline bool no_bits(__m128i v, __m128i mask) {
+  if constexpr (requires { Span::draw_pair; }) {
+    return no_bits_avx2(v, mask);
+  } else {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, mask), _mm_setzero_si128())) == 0xFFFF;
+  }
+}
+
 // A corner's row, depth and texel column and row in lanes 0..3.
 __attribute__((always_inline)) inline __m128i row_depth_texel(const raster_vertex& p) {
   static_assert(offsetof(raster_vertex, v) == offsetof(raster_vertex, sy) + 12);
@@ -498,11 +511,9 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
   // fits_on_screen's conditions: the rows (p2.sy is p0.sy + 2), the
   // columns, then the depths and texels of all three in one test.
   const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
-  const __m128i beyond = _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, c1), c2),
-                                       _mm_setr_epi32(0, -(1 << 29), -(1 << 13), -(1 << 13)));
   if (static_cast<uint32_t>(p0.sy) > SCREEN_H - 2 || static_cast<uint32_t>(p0.sx) >= SCREEN_W ||
       static_cast<uint32_t>(p1.sx) >= SCREEN_W || static_cast<uint32_t>(p2.sx) >= SCREEN_W ||
-      _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) != 0xFFFF) {
+      !no_bits<Span>(_mm_or_si128(_mm_or_si128(c0, c1), c2), _mm_setr_epi32(0, -(1 << 29), -(1 << 13), -(1 << 13)))) {
     fill_triangle(p0, p1, p2, tile);
     return;
   }
@@ -510,12 +521,20 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
   int32_t xl2, xr2;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    const __m128i left = at_corner(c0);
-    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
+    const __m128i left = at_corner(c0), across = _mm_sub_epi32(at_corner(c1), left);
     l = halfway(c0, c2);
     r = halfway(c1, c2);
     xl2 = p0.sx + p2.sx;
     xr2 = p1.sx + p2.sx;
+    if constexpr (requires { Span::draw_pair; }) {
+      // The lower row is at most half as wide as the upper: both short
+      // spans in one window (an empty lower row draws nothing there).
+      if (p1.sx - p0.sx <= 3) {
+        Span::draw_pair(tile, p0.sy, p0.sx, p1.sx, left, across, xl2 >> 1, xr2 >> 1, l, _mm_sub_epi32(r, l));
+        return;
+      }
+    }
+    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, across);
   } else {
     // The top row is one point. The upper short edge reaches its end at
     // the lower row, or halfway to it.
@@ -743,8 +762,8 @@ __attribute__((always_inline)) inline void fill_one_row_with(const raster_vertex
   // On screen, with differences that fit 32 bits once shifted: no clamps.
   // Depths and texels of both corners in one test.
   const __m128i cl = row_depth_texel(l), cr = row_depth_texel(r);
-  const __m128i beyond = _mm_and_si128(_mm_or_si128(cl, cr), _mm_setr_epi32(0, INT32_MIN, -(1 << 15), -(1 << 15)));
-  if (l.sx >= 0 && r.sx < SCREEN_W && _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF) {
+  if (l.sx >= 0 && r.sx < SCREEN_W &&
+      no_bits<Span>(_mm_or_si128(cl, cr), _mm_setr_epi32(0, INT32_MIN, -(1 << 15), -(1 << 15)))) {
     const __m128i left = at_corner(cl);
     draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, left, _mm_sub_epi32(at_corner(cr), left));
     return;
