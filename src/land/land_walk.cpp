@@ -347,6 +347,10 @@ AVX2_ROWS int32_t list_objects_avx2(const object_row& r, int32_t* out) {
     uint32_t found = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, empty)));
     found &= ~0u << (c - s);
     if (r.end - s < 32) found &= (1u << (r.end - s)) - 1;
+    // Columns skip_from .. skip_to - 1 of this chunk are left out.
+    const int32_t from = std::clamp(r.skip_from - s, 0, 32), to = std::clamp(r.skip_to - s, 0, 32);
+    const uint64_t skipped = ((uint64_t{1} << to) - 1) & ~((uint64_t{1} << from) - 1);
+    found &= ~static_cast<uint32_t>(skipped);
     while (found) {
       // The next eight columns with an object.
       const int g = __builtin_ctz(found) & ~7;

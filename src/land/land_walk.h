@@ -330,6 +330,7 @@ struct object_row {
   uint32_t depth0, depth0_above, m5, m8;  // depths at column 0, steps
   int32_t first, end, lo, hi;    // hi - lo >= 32; lo >= 1 in the window and on the map
   int32_t far_limit;
+  int32_t skip_from = 0, skip_to = 0;  // columns left out (the drawn quads')
 };
 // The columns of first .. end - 1 whose object the scalar loop draws (the
 // cell holds one, its corner and the far one pass the depth tests), in
@@ -663,7 +664,26 @@ void walk_land(land_type& l, Sink& sink) {
     // Column 0 of the window and of the map close no quad.
     const int32_t q_first = std::max({quads_here.first, l_first, 1, 1 - A});
     const int32_t q_end = std::max(q_first, std::min(quads_here.second + 1, l_end));
-    objects_only(l_first, q_first, V, hrow);
+    // With the rows eight at a time, both sides' objects in one scan, split
+    // at the drawn quads.
+    const bool one_scan = vector_objects && objects;
+    int32_t found = 0, found_left = 0;
+    if (one_scan) {
+      const int32_t from = std::max({l_first, object_columns.first, o_first});
+      const int32_t to = std::min(l_end, object_columns.second);
+      if (from < to) {
+        land_rows::object_row r{object_map + V * 256 + A, hrow + A, hrow - 256 + A, row_d0, above_d0,
+                                static_cast<uint32_t>(m5), static_cast<uint32_t>(m8), from, to, o_first, l_end,
+                                clip ? static_cast<int32_t>(clip_depth) : INT32_MAX};
+        r.skip_from = q_first;
+        r.skip_to = q_end;
+        found = land_rows::list_objects_avx2(r, object_cells.data());
+      }
+      for (; found_left < found && object_cells[found_left] < q_first; ++found_left)
+        skipped_object(object_cells[found_left], V, hrow);
+    } else {
+      objects_only(l_first, q_first, V, hrow);
+    }
     if (vector) {
       if (q_first < q_end) {
         land_rows::quad_lists lists{triangle_rows.data(), object_rows.data(), 0, 0};
@@ -701,7 +721,11 @@ void walk_land(land_type& l, Sink& sink) {
         }
         draw(t, lists.ntriangles);
       }
-      objects_only(q_end, l_end, V, hrow);
+      if (one_scan) {
+        for (int32_t i = found_left; i < found; ++i) skipped_object(object_cells[i], V, hrow);
+      } else {
+        objects_only(q_end, l_end, V, hrow);
+      }
       continue;
     }
     for (int32_t c = q_first; c < q_end; ++c) {
