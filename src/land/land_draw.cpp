@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "assets/models.h"
 #include "land/land.h"
 #include "land/land_walk.h"
@@ -7,6 +9,7 @@
 
 namespace {
 bool single_triangles = false;
+bool every_object = false;
 
 // The walk's output straight into the rasteriser and the model drawing. The
 // walk has already left out the triangles the rasteriser would reject.
@@ -28,7 +31,29 @@ struct render_sink {
     if (r.across < 0) r = model_turned_reach(o);
     draw_object_turned(o, x, y, z, yaw, r);
   }
+  // The longest reach of any model, with every model's reach found: the
+  // land's objects are all drawn turned. That pass over every model's
+  // points costs about what the culls it spares do at view size 128, so
+  // only wider windows leave objects out.
+  double object_reach() {
+    if (every_object || active_camera != camera || view_size <= 128) return -1;
+    int64_t longest = 0;
+    for (int k = 0; k < NUM_OBJECTS; ++k) {
+      turned_reach& r = reach[k];
+      if (r.across < 0) r = model_turned_reach(&object_table[k]);
+      longest = std::max(longest, r.across + r.height);
+    }
+    return static_cast<double>(longest) / 65536.0;
+  }
+  // One model's: the walk tests each object of a skipped cell.
+  double object_reach(int model) {
+    if (every_object || active_camera != camera || model >= NUM_OBJECTS) return -1;
+    turned_reach& r = reach[model];
+    if (r.across < 0) r = model_turned_reach(&object_table[model]);
+    return static_cast<double>(r.across + r.height) / 65536.0;
+  }
   turned_reach reach[NUM_OBJECTS];
+  const camera_type* camera = nullptr;
 };
 // With the rows worked eight at a time, the triangles in runs.
 struct run_sink : render_sink {
@@ -39,14 +64,17 @@ struct run_sink : render_sink {
 }  // namespace
 
 void use_single_land_triangles(bool single) { single_triangles = single; }
+void use_every_land_object(bool every) { every_object = every; }
 
 void land_type::draw_land() {
   update_camera_matrix();
   if (single_triangles) {
     render_sink sink;
+    sink.camera = &camera;
     walk_land(*this, sink);
   } else {
     run_sink sink;
+    sink.camera = &camera;
     walk_land(*this, sink);
   }
 }

@@ -164,10 +164,14 @@ struct corner_lanes {
 };
 // The rasteriser's order of three corners (sorted_triangles): three
 // compare-and-swaps by row, then the top two by column on a flat top.
+// Blends by the masks' sign bits (whole lanes): one instruction each.
+AVX2_INLINE __m256i pick(__m256i a, __m256i b, __m256i m) {
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _mm256_castsi256_ps(m)));
+}
 AVX2_INLINE void swap_where(corner_lanes& a, corner_lanes& b, __m256i m) {
   const corner_lanes was = a;
-  a = {_mm256_blendv_epi8(a.x, b.x, m), _mm256_blendv_epi8(a.y, b.y, m), _mm256_blendv_epi8(a.index, b.index, m)};
-  b = {_mm256_blendv_epi8(b.x, was.x, m), _mm256_blendv_epi8(b.y, was.y, m), _mm256_blendv_epi8(b.index, was.index, m)};
+  a = {pick(a.x, b.x, m), pick(a.y, b.y, m), pick(a.index, b.index, m)};
+  b = {pick(b.x, was.x, m), pick(b.y, was.y, m), pick(b.index, was.index, m)};
 }
 AVX2_INLINE void sort_corners(corner_lanes& p0, corner_lanes& p1, corner_lanes& p2) {
   swap_where(p0, p1, _mm256_cmpgt_epi32(p0.y, p1.y));

@@ -3,6 +3,8 @@
 // watched: draw_land runs it with the rasteriser and the model drawing.
 #pragma once
 #include <algorithm>
+#include <cmath>
+#include <concepts>
 #include <iterator>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/view.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
@@ -185,6 +188,18 @@ struct row_geometry {
     return r;
   }
 
+  // Columns of one row not beyond any edge: lo .. hi - 1.
+  std::pair<int32_t, int32_t> columns(const row_limits& r) const {
+    int32_t lo = first, hi = end;
+    for (int e = 0; e < EDGES; ++e) {
+      if (prefix(e))
+        lo = std::max(lo, r.lim[e]);
+      else
+        hi = std::min(hi, r.lim[e]);
+    }
+    return {lo, hi};
+  }
+
   // Columns whose quad, between rows `above` and `below`, is not wholly
   // beyond one edge: lo .. hi (empty when lo > hi).
   std::pair<int32_t, int32_t> quads(const row_limits& above, const row_limits& below) const {
@@ -199,6 +214,50 @@ struct row_geometry {
     return {lo, hi};
   }
 };
+
+// The objects standing on cells whose corner is surely past one screen
+// edge are culled whole by the model drawing: it culls a model when the
+// bounds on each camera axis of its points, moved `reach` from the
+// model's origin, are all past one edge (more than a pixel, as the forms
+// here). An object stands half a cell along the row and down the rows
+// from its corner at the corner's height, so the screen forms moved out
+// by the reach on every axis, that half cell and a cell's slack for the
+// roundings find the columns whose objects the model drawing culls.
+// `reach`: a bound in cells on every axis's move, for every model.
+inline int64_t object_margin(const row_geometry& g, const fixed* m, int e, double reach) {
+  const edge_form& f = g.forms[e];
+  const int64_t down_rows = f.kr * m[0] + f.ku * m[1] + f.kd * m[2];
+  const double weight = static_cast<double>((f.kr < 0 ? -f.kr : f.kr) + (f.ku < 0 ? -f.ku : f.ku) + f.kd);
+  return static_cast<int64_t>(std::ceil(65536.0 * (weight * reach + 1.0))) +
+         ((g.s[e] < 0 ? -g.s[e] : g.s[e]) + (down_rows < 0 ? -down_rows : down_rows)) / 2 + 1;
+}
+inline void move_out_for_objects(row_geometry& g, const fixed* m, double reach) {
+  for (int e = 0; e < 4; ++e) g.forms[e].k0 += object_margin(g, m, e, reach);
+}
+
+// The model drawing's bound on each camera axis for models reaching at
+// most `radius` cells from their origin (a sphere's radius, or a
+// cylinder's width plus its height), at yscale k: the radius times the
+// longest camera row, 1 % more and a quarter cell. Negative when some
+// object in the window could be far enough out for the model drawing not
+// to cull it at all: then no object is left out.
+inline double object_axis_reach(const camera_type& cam, int32_t vs, int32_t k, double radius) {
+  if (k < 1 || radius < 0) return -1;
+  const fixed* m = cam.m;
+  const double ground = vs / 2 + 2.0;  // cells from the eye along x and z
+  const double eye = std::abs(static_cast<double>(cam.eye_y)) / 65536.0;
+  const double up = std::max(eye, std::abs(255.0 - static_cast<double>(cam.eye_y) / 65536.0)) + 1.0;  // height steps
+  if ((std::max(ground, up / k) + radius) * k > 4000.0) return -1;
+  double longest = 0, farthest = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double mz = m[a] / 65536.0, mx = m[a + 3] / 65536.0, my = m[a + 6] / 65536.0 * k;
+    longest = std::max(longest, std::sqrt(mz * mz + mx * mx + my * my));
+    farthest = std::max(farthest, ground * (std::abs(mz) + std::abs(mx)) + up * std::abs(m[a + 6] / 65536.0) +
+                                      std::abs(m[a + 9] / 65536.0));
+  }
+  const double reach = (radius * longest * 1.01 + 0.25) * 1.001 + 0.01;
+  return farthest + reach > 60000.0 ? -1 : reach;
+}
 }  // namespace land_zones
 
 // Depths of a row's vertices, 32-bit sums that wrap. Apart from the loop
@@ -302,6 +361,24 @@ struct listed_triangles {
 // draw_land hands the rasteriser one triangle at a time, as on a CPU
 // without AVX2 (for tests and benchmarks).
 void use_single_land_triangles(bool single);
+// draw_land hands on every object of the skipped cells, even those the
+// model drawing surely culls (for tests and benchmarks).
+void use_every_land_object(bool every);
+
+// A sink whose object_reach() bounds how far its models reach from their
+// origins (cells; negative: no bound) is not handed the objects of
+// skipped cells that the model drawing would cull whole (see
+// land_zones::move_out_for_objects): those models' flags are left as
+// they were. With object_reach(model), the bound of one model, each
+// object of a skipped cell is tested alike on its own.
+template <class Sink>
+concept bounds_object_reach = requires(Sink& s) {
+  { s.object_reach() } -> std::convertible_to<double>;
+};
+template <class Sink>
+concept bounds_each_object_reach = requires(Sink& s) {
+  { s.object_reach(0) } -> std::convertible_to<double>;
+};
 
 // A sink that takes whole runs of the triangles it would be handed one by
 // one, with their corners sorted for the rasteriser (sorted_triangles).
@@ -402,6 +479,22 @@ void walk_land(land_type& l, Sink& sink) {
   }
   raster_vertex* corners = corner_rows.data();
   raster_vertex* corners_above = corners + (vector ? land_rows::CORNER_ROLES * vs : 0);
+  // The columns of a row whose objects can show, when the sink bounds its
+  // models: the row's own corners decide.
+  land_zones::row_geometry object_geometry = geometry;
+  land_zones::row_geometry::row_steps object_steps{};
+  bool object_zones = false;
+  if constexpr (bounds_object_reach<Sink>) {
+    if (runs && objects) {
+      const double reach = land_zones::object_axis_reach(cam, vs, yscale, sink.object_reach());
+      if (reach >= 0) {
+        object_zones = true;
+        land_zones::move_out_for_objects(object_geometry, m, reach);
+        if (object_geometry.all_fit) object_steps = object_geometry.first_row(right0, up0, depth0, m);
+      }
+    }
+  }
+  std::pair<int32_t, int32_t> object_columns{l_first, l_end};
   land_zones::row_limits limits_here{}, limits_next{};
   if (runs) limits_next = limits_of(0);
   std::pair<int32_t, int32_t> quads_here{l_first, l_end - 1}, quads_next{l_first, l_end - 1};
@@ -425,7 +518,43 @@ void walk_land(land_type& l, Sink& sink) {
     return static_cast<int32_t>(d0 + static_cast<uint32_t>(c) * static_cast<uint32_t>(m5) +
                                 hrow[A + c] * static_cast<uint32_t>(m8));
   };
-  uint32_t row_d0 = 0, above_d0 = 0;
+  uint32_t row_d0 = 0, above_d0 = 0, row_r0 = 0, row_u0 = 0;
+  // Each model's margins on the four screen forms, for one object at a
+  // time (sums exact once every row fits): found at its first object.
+  constexpr bool each_object = bounds_each_object_reach<Sink>;
+  const bool test_each = each_object && runs && objects && geometry.all_fit;
+  int64_t model_margins[128][4];
+  bool margins_known[128] = {};
+  // True: the object of column c stands where the model drawing culls
+  // the model whole.
+  const auto culled_whole = [&](int32_t c, const uint8_t* hrow, int model) {
+    if constexpr (each_object) {
+      if (!margins_known[model]) {
+        margins_known[model] = true;
+        const double reach = land_zones::object_axis_reach(cam, vs, yscale, sink.object_reach(model));
+        for (int e = 0; e < 4; ++e)
+          model_margins[model][e] = reach < 0 ? INT64_MAX / 4 : land_zones::object_margin(geometry, m, e, reach);
+      }
+      const uint32_t uc = static_cast<uint32_t>(c), h = hrow[A + c];
+      const int64_t vr = static_cast<int32_t>(row_r0 + uc * static_cast<uint32_t>(m3) + h * static_cast<uint32_t>(m6));
+      const int64_t vu = static_cast<int32_t>(row_u0 + uc * static_cast<uint32_t>(m4) + h * static_cast<uint32_t>(m7));
+      const int64_t vd = static_cast<int32_t>(row_d0 + uc * static_cast<uint32_t>(m5) + h * static_cast<uint32_t>(m8));
+      bool beyond = false;
+      for (int e = 0; e < 4; ++e) {
+        const land_zones::edge_form& f = land_zones::SCREEN_FORMS[e];
+        beyond |= f.kr * vr + f.ku * vu + f.kd * vd + model_margins[model][e] <= 0;
+      }
+      return beyond;
+    } else {
+      (void)c, (void)hrow, (void)model;
+      return false;
+    }
+  };
+  // The object of column c of a skipped cell.
+  const auto skipped_object = [&](int32_t c, int32_t V, const uint8_t* hrow) {
+    if (test_each && culled_whole(c, hrow, object_map[V * 256 + A + c] & 0x7F)) return;
+    object_of(A + c, V, hrow);
+  };
   // A skipped quad's object under the same tests as a drawn quad's.
   // Objects' cells from column 1 of the window and of the map.
   const int32_t o_first = std::max({l_first, 1, 1 - A});
@@ -434,6 +563,9 @@ void walk_land(land_type& l, Sink& sink) {
   if (vector_objects && object_cells.size() < static_cast<size_t>(vs)) object_cells.resize(static_cast<size_t>(vs));
   const auto objects_only = [&](int32_t from, int32_t to, int32_t V, const uint8_t* hrow) {
     if (!objects) return;
+    from = std::max(from, object_columns.first);
+    to = std::min(to, object_columns.second);
+    if (from >= to) return;
     const uint8_t* const orow = object_map + V * 256 + A;
     // Column c's cell holds an object.
     const auto cell = [&](int32_t c) {
@@ -441,14 +573,14 @@ void walk_land(land_type& l, Sink& sink) {
       if (c == 0 || k == 0) return;
       const int32_t d = vertex_depth(row_d0, hrow, c);
       if (d <= TWO || (clip && d > clip_depth) || vertex_depth(above_d0, hrow - 256, c - 1) <= TWO) return;
-      object_of(k, V, hrow);
+      skipped_object(c, V, hrow);
     };
     if (vector_objects) {
       const int32_t n = land_rows::list_objects_avx2(
           {orow, hrow + A, hrow - 256 + A, row_d0, above_d0, static_cast<uint32_t>(m5), static_cast<uint32_t>(m8),
            std::max(from, o_first), to, o_first, l_end, clip ? static_cast<int32_t>(clip_depth) : INT32_MAX},
           object_cells.data());
-      for (int32_t i = 0; i < n; ++i) object_of(A + object_cells[i], V, hrow);
+      for (int32_t i = 0; i < n; ++i) skipped_object(object_cells[i], V, hrow);
       return;
     }
     for (int32_t c = from; c < to; ++c) {
@@ -473,6 +605,10 @@ void walk_land(land_type& l, Sink& sink) {
     // This row's quads and the next row's: a vertex is projected when one
     // of the quads it is a corner of is drawn.
     int32_t p_first = l_first, p_end = l_end;
+    if (object_zones)
+      object_columns = object_geometry.columns(
+          object_geometry.all_fit ? object_geometry.next_row(object_steps)
+                                  : object_geometry.limits(right0, up0, depth0));
     if (runs) {
       const land_zones::row_limits limits_above = limits_here;
       limits_here = limits_next;
@@ -500,6 +636,8 @@ void walk_land(land_type& l, Sink& sink) {
     // others, and the skipped quads' objects work theirs out.
     above_d0 = row_d0;
     row_d0 = static_cast<uint32_t>(depth0);
+    row_r0 = static_cast<uint32_t>(right0);
+    row_u0 = static_cast<uint32_t>(up0);
     if (vector) {
       std::swap(corners, corners_above);
       const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };

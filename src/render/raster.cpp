@@ -462,6 +462,19 @@ __attribute__((always_inline)) inline void draw_on_screen_span(const uint8_t* ti
   Span::draw(double_buffer + at, z_buffer + at, tile, xr + 1 - xl, static_cast<int32_t>(SCREEN_BYTES - at), left, step);
 }
 
+// Whether v has none of `mask`'s bits set: one vptest in the AVX2 builds.
+__attribute__((target("avx2"))) NO_CLONE inline bool no_bits_avx2(__m128i v, __m128i mask) {
+  return _mm_testz_si128(v, mask);
+}
+template <class Span>
+__attribute__((always_inline)) inline bool no_bits(__m128i v, __m128i mask) {
+  if constexpr (requires { Span::draw_pair; }) {
+    return no_bits_avx2(v, mask);
+  } else {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, mask), _mm_setzero_si128())) == 0xFFFF;
+  }
+}
+
 // A corner's row, depth and texel column and row in lanes 0..3.
 __attribute__((always_inline)) inline __m128i row_depth_texel(const raster_vertex& p) {
   static_assert(offsetof(raster_vertex, v) == offsetof(raster_vertex, sy) + 12);
@@ -498,11 +511,9 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
   // fits_on_screen's conditions: the rows (p2.sy is p0.sy + 2), the
   // columns, then the depths and texels of all three in one test.
   const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
-  const __m128i beyond = _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, c1), c2),
-                                       _mm_setr_epi32(0, -(1 << 29), -(1 << 13), -(1 << 13)));
   if (static_cast<uint32_t>(p0.sy) > SCREEN_H - 2 || static_cast<uint32_t>(p0.sx) >= SCREEN_W ||
       static_cast<uint32_t>(p1.sx) >= SCREEN_W || static_cast<uint32_t>(p2.sx) >= SCREEN_W ||
-      _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) != 0xFFFF) {
+      !no_bits<Span>(_mm_or_si128(_mm_or_si128(c0, c1), c2), _mm_setr_epi32(0, -(1 << 29), -(1 << 13), -(1 << 13)))) {
     fill_triangle(p0, p1, p2, tile);
     return;
   }
@@ -510,12 +521,20 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
   int32_t xl2, xr2;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
-    const __m128i left = at_corner(c0);
-    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
+    const __m128i left = at_corner(c0), across = _mm_sub_epi32(at_corner(c1), left);
     l = halfway(c0, c2);
     r = halfway(c1, c2);
     xl2 = p0.sx + p2.sx;
     xr2 = p1.sx + p2.sx;
+    if constexpr (requires { Span::draw_pair; }) {
+      // The lower row is at most half as wide as the upper: both short
+      // spans in one window (an empty lower row draws nothing there).
+      if (p1.sx - p0.sx <= 3) {
+        Span::draw_pair(tile, p0.sy, p0.sx, p1.sx, left, across, xl2 >> 1, xr2 >> 1, l, _mm_sub_epi32(r, l));
+        return;
+      }
+    }
+    draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, across);
   } else {
     // The top row is one point. The upper short edge reaches its end at
     // the lower row, or halfway to it.
@@ -600,11 +619,11 @@ __attribute__((always_inline)) inline void fill_on_screen_with(const raster_vert
 // steps too.
 __attribute__((always_inline)) inline bool fits_clipped(const raster_vertex& p0, const raster_vertex& p1,
                                                         const raster_vertex& p2) {
-  const auto far = [](int32_t c) { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
+  const auto far = [](int32_t c) -> int { return static_cast<uint32_t>(c + 2048) > 4096 + SCREEN_W; };
   const __m128i beyond =
       _mm_and_si128(_mm_or_si128(_mm_or_si128(row_depth_texel(p0), row_depth_texel(p1)), row_depth_texel(p2)),
                     _mm_setr_epi32(0, -(1 << 28), -(1 << 12), -(1 << 12)));
-  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | (p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
+  return !(far(p0.sx) | far(p1.sx) | far(p2.sx) | static_cast<int>(p2.sy - p0.sy > RECIPROCAL_TABLE_SIZE)) &&
          _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF;
 }
 
@@ -646,6 +665,41 @@ __attribute__((always_inline)) inline void draw_clipped_span(const uint8_t* tile
   }
 }
 
+// Two rows, the lower one at least on screen, the middle corner not above
+// it (else the edges are found back from the bottom corner): the edges
+// there straight from the corners, as in fill_two_rows_with (the same
+// identities hold this far off screen), and the spans clamped.
+template <class Span>
+__attribute__((always_inline)) inline void fill_two_rows_clipped(const raster_vertex& p0, const raster_vertex& p1,
+                                                                 const raster_vertex& p2, const uint8_t* tile) {
+  const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
+  __m128i l, r;
+  int32_t xl2, xr2;
+  if (p0.sy == p1.sy) {
+    const __m128i left = at_corner(c0);
+    draw_clipped_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
+    l = halfway(c0, c2);
+    r = halfway(c1, c2);
+    xl2 = p0.sx + p2.sx;
+    xr2 = p1.sx + p2.sx;
+  } else {
+    r = halfway(c0, c2);
+    xr2 = p0.sx + p2.sx;
+    if (p1.sy == p2.sy) {
+      l = halfway(c0, c1);
+      xl2 = p0.sx + p1.sx;
+    } else {
+      l = at_corner(c1);
+      xl2 = 2 * p1.sx;
+    }
+    if (xl2 > xr2) {
+      std::swap(l, r);
+      std::swap(xl2, xr2);
+    }
+  }
+  if (p0.sy < Y_LAST) draw_clipped_span<Span>(tile, p0.sy + 1, xl2 >> 1, xr2 >> 1, l, _mm_sub_epi32(r, l));
+}
+
 // The on-screen walk's set-up and steps, with the spans clamped; the
 // values are fill_wide's. Rows above the screen are skipped in one step,
 // and the left column is carried 2^15 columns to the right in the pair, so
@@ -654,6 +708,10 @@ template <class Span>
 __attribute__((always_inline)) inline void fill_clipped_with(const raster_vertex& p0, const raster_vertex& p1,
                                                              const raster_vertex& p2, const uint8_t* tile) {
   if (p2.sy <= 0) return;
+  if (p2.sy - p0.sy == 2 && p1.sy >= 0) {
+    fill_two_rows_clipped<Span>(p0, p1, p2, tile);
+    return;
+  }
   on_screen_walk w;
   if (!Span::start(w, p0, p1, p2)) return;
   const auto advance = [&w](const walk_steps& s, int32_t rows) {
@@ -704,8 +762,8 @@ __attribute__((always_inline)) inline void fill_one_row_with(const raster_vertex
   // On screen, with differences that fit 32 bits once shifted: no clamps.
   // Depths and texels of both corners in one test.
   const __m128i cl = row_depth_texel(l), cr = row_depth_texel(r);
-  const __m128i beyond = _mm_and_si128(_mm_or_si128(cl, cr), _mm_setr_epi32(0, INT32_MIN, -(1 << 15), -(1 << 15)));
-  if (l.sx >= 0 && r.sx < SCREEN_W && _mm_movemask_epi8(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())) == 0xFFFF) {
+  if (l.sx >= 0 && r.sx < SCREEN_W &&
+      no_bits<Span>(_mm_or_si128(cl, cr), _mm_setr_epi32(0, INT32_MIN, -(1 << 15), -(1 << 15)))) {
     const __m128i left = at_corner(cl);
     draw_on_screen_span<Span>(tile, l.sy, l.sx, r.sx, left, _mm_sub_epi32(at_corner(cr), left));
     return;

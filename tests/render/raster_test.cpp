@@ -742,3 +742,41 @@ TEST_F(raster_test, on_screen_walk_limits_one_at_a_time_match_the_rules) {
 }
 
 }  // namespace
+
+namespace {
+// Rows of short one- and two-row triangles, each sharing its left column
+// with the one before (as the landscape's distant cells do), on the first,
+// a middle and the last rows two-row triangles reach, from the left edge
+// to past the right one; depths close, so that shared pixels go either way.
+TEST_F(raster_test, short_triangles_in_rows_sharing_columns_match_the_rules) {
+  std::mt19937 rng(2025);
+  const auto range = [&](int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
+  };
+  struct restore_spans {
+    ~restore_spans() { use_scalar_spans(false); }
+  } restore;
+  for (const bool scalar : {false, true}) {
+    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
+    use_scalar_spans(scalar);
+    clear();
+    reference_frame ref;
+    int i = 0;
+    for (const int32_t y : {0, 57, 197})
+      for (const int32_t start : {0, 150, 300})
+        for (int32_t x = start; x < SCREEN_W; ++i) {
+          const int32_t w = range(1, 5), rows = range(1, 2);
+          const auto corner = [&](int32_t cx, int32_t cy) {
+            return raster_vertex{cx, cy, range(ONE, 2 * ONE), range(0, 127), range(0, 127)};
+          };
+          std::array<raster_vertex, 3> t{corner(x, y), corner(x + w, y), corner(x + range(-3, w + 3), y + rows)};
+          std::shuffle(t.begin(), t.end(), rng);
+          draw_textured_triangle(t[0], t[1], t[2], tile.data());
+          reference_triangle(ref, t[0], t[1], t[2], tile.data());
+          ASSERT_TRUE(pixels == ref.pixels) << "triangle " << i << " at " << x << "," << y << " width " << w;
+          ASSERT_TRUE(depths == ref.depths) << "triangle " << i;
+          x += w;
+        }
+  }
+}
+}  // namespace
