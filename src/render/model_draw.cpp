@@ -91,14 +91,21 @@ bool plain_triangles = false;
 struct point_doubles {
   __m256d x, y, z;
 };
-__attribute__((target("avx2"), always_inline)) inline point_doubles doubles_of(const point_type* p, __m256d per_cell) {
-  __m128i q[4];  // x y z tx
-  for (int i = 0; i < 4; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p[i].x));
+__attribute__((target("avx2"), always_inline)) inline point_doubles doubles_of(const __m128i* q, __m256d per_cell) {
   const __m128i xy01 = _mm_unpacklo_epi32(q[0], q[1]), xy23 = _mm_unpacklo_epi32(q[2], q[3]);
   const __m128i z01 = _mm_unpackhi_epi32(q[0], q[1]), z23 = _mm_unpackhi_epi32(q[2], q[3]);
   return {_mm256_cvtepi32_pd(_mm_unpacklo_epi64(xy01, xy23)),
           _mm256_div_pd(_mm256_cvtepi32_pd(_mm_unpackhi_epi64(xy01, xy23)), per_cell),
           _mm256_cvtepi32_pd(_mm_unpacklo_epi64(z01, z23))};
+}
+// The four points' x y z tx, one point a register.
+struct point_words {
+  __m128i q[4];
+};
+__attribute__((target("avx2"), always_inline)) inline point_words words_of(const point_type* p) {
+  point_words w;
+  for (int i = 0; i < 4; ++i) w.q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p[i].x));
+  return w;
 }
 
 __attribute__((target("avx2"), always_inline)) inline double largest(__m256d v) {
@@ -113,25 +120,32 @@ __attribute__((target("avx2"))) double widest_square_avx2(const point_type* poin
   const __m256d k = _mm256_set1_pd(per_cell);
   __m256d widest = _mm256_setzero_pd();
   for (int32_t i = 0; i < n; i += 4) {
-    const point_doubles d = doubles_of(points + std::min(i, n - 4), k);
+    const point_doubles d = doubles_of(words_of(points + std::min(i, n - 4)).q, k);
     widest = _mm256_max_pd(
         widest, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d.x, d.x), _mm256_mul_pd(d.y, d.y)), _mm256_mul_pd(d.z, d.z)));
   }
   return largest(widest);
 }
 
-// The largest x^2 + z^2 and |y / per_cell|, likewise.
+// The largest x^2 + z^2 and |y / per_cell|, likewise, and the least and
+// largest x, y, z (lanes 0..2).
 __attribute__((target("avx2"))) void turned_squares_avx2(const point_type* points, int32_t n, double per_cell,
-                                                         double& across, double& height) {
+                                                         double& across, double& height, __m128i& low, __m128i& high) {
   const __m256d k = _mm256_set1_pd(per_cell), sign = _mm256_set1_pd(-0.0);
   __m256d a = _mm256_setzero_pd(), h = _mm256_setzero_pd();
+  __m128i lo = _mm_set1_epi32(INT32_MAX), hi = _mm_set1_epi32(INT32_MIN);
   for (int32_t i = 0; i < n; i += 4) {
-    const point_doubles d = doubles_of(points + std::min(i, n - 4), k);
+    const point_words w = words_of(points + std::min(i, n - 4));
+    const point_doubles d = doubles_of(w.q, k);
     a = _mm256_max_pd(a, _mm256_add_pd(_mm256_mul_pd(d.x, d.x), _mm256_mul_pd(d.z, d.z)));
     h = _mm256_max_pd(h, _mm256_andnot_pd(sign, d.y));
+    lo = _mm_min_epi32(_mm_min_epi32(lo, _mm_min_epi32(w.q[0], w.q[1])), _mm_min_epi32(w.q[2], w.q[3]));
+    hi = _mm_max_epi32(_mm_max_epi32(hi, _mm_max_epi32(w.q[0], w.q[1])), _mm_max_epi32(w.q[2], w.q[3]));
   }
   across = largest(a);
   height = largest(h);
+  low = lo;
+  high = hi;
 }
 
 // The AVX2 reaches where the CPU has it and the model has four points,
@@ -175,11 +189,24 @@ __attribute__((always_inline)) inline double placed_radius(int64_t widest, const
   return (static_cast<double>(widest) + 1.0 + shift) * std::max(stretch, 1.0) / 65536.0;
 }
 
-// The camera's rows in cells and each row's length (height in cells): the
-// same for every model of a frame, kept while the matrix and yscale stay.
+// The screen's edges and the near limit as functions of a point's offset
+// from the eye d = (dz, dx in cells, dy in height steps), two to a pair of
+// lanes: (left, right), (top, bottom), (near, unused). With the camera's
+// right, up and depth c = row . d - shift, a point lies past the left edge
+// when 320 cx + 162 cz < 0 (so sx <= -2), past the right when
+// -320 cx + 162 cz < 0 (sx >= 322), past the top and bottom alike with
+// 102, and nearer than one cell when cz - 1 < 0. A model whose points all
+// give one function a negative value draws nothing. Each function is
+// g . d - s, the same for every model of a frame: kept while the matrix
+// and yscale stay. The unused lane is never negative.
 struct cull_rows {
-  double mz[3], mx[3], my[3], shift[3], length[3];
-  double across[3], upright[3];  // the row's ground part and its height part per cell
+  __m128d gz[3], gx[3], gy[3];
+  __m128d loose[3], tight[3];  // s less a margin for the rounding of the points: spheres, turned models
+  __m128d length[3];           // |g| per cell, the height part times k: a sphere's reach per cell
+  __m128d ground[3];           // |(gz, gx)|: a turned model's reach per cell from the vertical
+  __m128d upright[3];          // |gy|
+  double limit;                // 4096 / k, or -1 for rows that could make the sums wrap: nothing is culled
+  double k;
 };
 struct kept_rows {
   fixed m[12];
@@ -193,15 +220,46 @@ __attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
   std::memcpy(kept.m, cam.m, sizeof kept.m);
   kept.k = k;
   cull_rows& rows = kept.rows;
+  // Each function's weights of right, up and depth, and its constant.
+  static constexpr double weights[6][4] = {{320, 0, 162, 0}, {-320, 0, 162, 0}, {0, -320, 102, 0},
+                                           {0, 320, 102, 0}, {0, 0, 1, -1},      {0, 0, 0, 1}};
+  double mz[3], mx[3], my[3], shift[3];
+  // Points within 4096 / k cells (4096 height steps) of the eye keep every
+  // camera sum below 2^15 cells, and so from wrapping.
+  bool never = k < 1;
+  rows.limit = k < 1 ? 0 : 4096.0 / k;
+  rows.k = k;
   for (int a = 0; a < 3; ++a) {
-    const double mz = cam.m[a] / 65536.0, mx = cam.m[a + 3] / 65536.0, my = cam.m[a + 6] / 65536.0;
-    rows.mz[a] = mz;
-    rows.mx[a] = mx;
-    rows.my[a] = my;
-    rows.shift[a] = cam.m[a + 9] / 65536.0;
-    rows.length[a] = std::sqrt(mz * mz + mx * mx + my * my * k * k);
-    rows.across[a] = std::sqrt(mz * mz + mx * mx);
-    rows.upright[a] = std::abs(my) * k;
+    mz[a] = cam.m[a] / 65536.0;
+    mx[a] = cam.m[a + 3] / 65536.0;
+    my[a] = cam.m[a + 6] / 65536.0;
+    shift[a] = cam.m[a + 9] / 65536.0;
+    never |= (std::abs(mz[a]) + std::abs(mx[a]) + std::abs(my[a]) * k) * rows.limit + std::abs(shift[a]) >= 30000.0;
+  }
+  if (never) rows.limit = -1;
+  double* const gz = reinterpret_cast<double*>(rows.gz);
+  double* const gx = reinterpret_cast<double*>(rows.gx);
+  double* const gy = reinterpret_cast<double*>(rows.gy);
+  double* const loose = reinterpret_cast<double*>(rows.loose);
+  double* const tight = reinterpret_cast<double*>(rows.tight);
+  double* const length = reinterpret_cast<double*>(rows.length);
+  double* const ground = reinterpret_cast<double*>(rows.ground);
+  double* const upright = reinterpret_cast<double*>(rows.upright);
+  for (int e = 0; e < 6; ++e) {
+    const double* w = weights[e];
+    gz[e] = w[0] * mz[0] + w[1] * mz[1] + w[2] * mz[2];
+    gx[e] = w[0] * mx[0] + w[1] * mx[1] + w[2] * mx[2];
+    gy[e] = w[0] * my[0] + w[1] * my[1] + w[2] * my[2];
+    const double s = w[0] * shift[0] + w[1] * shift[1] + w[2] * shift[2] - w[3];
+    // A point's camera sums are a few 2^-16 cells below the true ones (each
+    // fixmul rounds down): a quarter of a cell for the placements with
+    // scales, offsets and rotations, 1/64 for those turned by yaw alone.
+    const double weight = std::abs(w[0]) + std::abs(w[1]) + std::abs(w[2]);
+    loose[e] = s - weight * 0.25;
+    tight[e] = s - weight / 64;
+    length[e] = std::sqrt(gz[e] * gz[e] + gx[e] * gx[e] + gy[e] * gy[e] * k * k);
+    ground[e] = std::sqrt(gz[e] * gz[e] + gx[e] * gx[e]);
+    upright[e] = std::abs(gy[e]);
   }
 }
 
@@ -217,69 +275,91 @@ __attribute__((always_inline)) inline const cull_rows& rows_of(const camera_type
   return kept.rows;
 }
 
-// True when no point placed around (x, y, z) can show: every one lies
-// nearer than one cell, or beyond one screen edge. `radius`: a bound on
-// the points' distance from (x, y, z) in cells; `reach(rows, r01, rz)`
-// gives how far each camera axis can move from the origin's value (right
-// and up as a pair), with a margin for the fixed-point rounding of each
-// point. Placements far enough out for the sums to wrap are never culled.
-template <class Reach>
-__attribute__((always_inline)) inline bool surely_off_screen_at(fixed x, fixed y, fixed z, double radius, Reach reach) {
-  const camera_type& cam = *active_camera;
-  const int32_t k = yscale;
-  const double dx = (static_cast<double>(x) - cam.eye_x) / 65536.0;
-  const double dz = (static_cast<double>(z) - cam.eye_z) / 65536.0;
-  const double dy = (static_cast<double>(y) - cam.eye_y) / 65536.0;  // height steps
-  if ((std::max({std::abs(dx), std::abs(dz), std::abs(dy) / k}) + radius) * k > 4096.0) return false;
-  const cull_rows& rows = rows_of(cam, k);
-  // Each axis's centre and reach; right and up as a pair in one register
-  // (each lane rounded as its scalar form would be).
-  const __m128d c01 = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(dz), _mm_loadu_pd(rows.mz)),
-                                                       _mm_mul_pd(_mm_set1_pd(dx), _mm_loadu_pd(rows.mx))),
-                                            _mm_mul_pd(_mm_set1_pd(dy), _mm_loadu_pd(rows.my))),
-                                 _mm_loadu_pd(rows.shift));
-  const double cz = dz * rows.mz[2] + dx * rows.mx[2] + dy * rows.my[2] - rows.shift[2];
-  __m128d r01;
-  double rz;
-  reach(rows, r01, rz);
-  const __m128d far01 = _mm_cmpgt_pd(_mm_add_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), c01), r01), _mm_set1_pd(65536.0));
-  if (_mm_movemask_pd(far01) | (std::abs(cz) + rz > 65536.0)) return false;
-  const double cx = _mm_cvtsd_f64(c01), cy = _mm_cvtsd_f64(_mm_unpackhi_pd(c01, c01));
-  const double rx = _mm_cvtsd_f64(r01), ry = _mm_cvtsd_f64(_mm_unpackhi_pd(r01, r01));
-  // Past the left edge when 320 cx + 162 cz < 0 (so sx <= -2), past the
-  // right when 320 cx - 162 cz > 0 (sx >= 322); rows alike with 102.
-  return cz + rz < 1.0 || 320.0 * (cx + rx) + 162.0 * (cz + rz) < 0 ||
-         320.0 * (cx - rx) - 162.0 * (cz + rz) > 0 || 320.0 * (cy - ry) - 102.0 * (cz + rz) > 0 ||
-         320.0 * (cy + ry) + 102.0 * (cz + rz) < 0;
+// The six functions at one offset from the eye, pairs as in cull_rows.
+struct edge_values {
+  __m128d v[3];
+};
+__attribute__((always_inline)) inline edge_values edges_at(const cull_rows& rows, const __m128d* s, double dz, double dx,
+                                                          double dy) {
+  edge_values e;
+  const __m128d z = _mm_set1_pd(dz), x = _mm_set1_pd(dx), y = _mm_set1_pd(dy);
+#pragma GCC unroll 3
+  for (int p = 0; p < 3; ++p)
+    e.v[p] = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(rows.gz[p], z), _mm_mul_pd(rows.gx[p], x)), _mm_mul_pd(rows.gy[p], y)),
+                        s[p]);
+  return e;
 }
 
-// The placement's points lie within placed_radius of its origin. Inline,
-// as is placed_radius: without offsets or scale most of the bound folds
-// away.
+// True when some function stays negative with each lane's reach added.
+template <class Reach>
+__attribute__((always_inline)) inline bool beyond_one(const edge_values& e, Reach reach) {
+  __m128d below = _mm_setzero_pd();
+#pragma GCC unroll 3
+  for (int p = 0; p < 3; ++p) below = _mm_or_pd(below, _mm_cmplt_pd(_mm_add_pd(e.v[p], reach(p)), _mm_setzero_pd()));
+  return _mm_movemask_pd(below) != 0;
+}
+
+// The origin's offset from the eye (dy in height steps); false when a
+// point within `radius` cells of it could make a camera sum wrap.
+struct eye_offset {
+  double dz, dx, dy;
+};
+__attribute__((always_inline)) inline bool near_enough(const cull_rows& rows, fixed x, fixed y, fixed z, double radius,
+                                                       eye_offset& d) {
+  const camera_type& cam = *active_camera;
+  d.dx = (static_cast<double>(x) - cam.eye_x) / 65536.0;
+  d.dz = (static_cast<double>(z) - cam.eye_z) / 65536.0;
+  d.dy = (static_cast<double>(y) - cam.eye_y) / 65536.0;
+  return std::max(std::abs(d.dx), std::abs(d.dz)) + radius <= rows.limit && std::abs(d.dy) + radius * rows.k <= 4096.0;
+}
+
+// The placement's points lie within placed_radius of its origin, so each
+// function moves by at most the radius times its length. Inline, as is
+// placed_radius: without offsets or scale most of the bound folds away.
 __attribute__((always_inline)) inline bool surely_off_screen(int64_t widest, const placement_type& pl) {
   const double radius = placed_radius(widest, pl);
-  // Each axis moves by at most the radius times the length of its row.
-  return surely_off_screen_at(pl.x, pl.y, pl.z, radius, [&](const cull_rows& rows, __m128d& r01, double& rz) {
-    r01 = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(radius), _mm_loadu_pd(rows.length)), _mm_set1_pd(1.01)),
-                     _mm_set1_pd(0.25));
-    rz = radius * rows.length[2] * 1.01 + 0.25;
-  });
+  const cull_rows& rows = rows_of(*active_camera, yscale);
+  eye_offset d;
+  if (!near_enough(rows, pl.x, pl.y, pl.z, radius, d)) return false;
+  const __m128d r = _mm_set1_pd(radius * 1.01);
+  return beyond_one(edges_at(rows, rows.loose, d.dz, d.dx, d.dy), [&](int p) { return _mm_mul_pd(r, rows.length[p]); });
 }
 
-// The same for a model turned by yaw alone: its points lie within a
-// cylinder about the vertical through (x, y, z), `across` cells wide and
-// `height` cells up and down. Yaw keeps both (its coefficients are below
-// one), so each axis moves by at most across times the row's ground part
-// plus height times its height part: much less than the sphere through
-// the cylinder's rim for tall, thin models.
-__attribute__((always_inline)) inline bool turned_off_screen(fixed x, fixed y, fixed z, double across, double height) {
-  return surely_off_screen_at(x, y, z, across + height, [&](const cull_rows& rows, __m128d& r01, double& rz) {
-    r01 = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(across), _mm_loadu_pd(rows.across)),
-                                           _mm_mul_pd(_mm_set1_pd(height), _mm_loadu_pd(rows.upright))),
-                                _mm_set1_pd(1.01)),
-                     _mm_set1_pd(0.25));
-    rz = (across * rows.across[2] + height * rows.upright[2]) * 1.01 + 0.25;
-  });
+// A model turned by yaw alone keeps its points' distance from the vertical
+// and their heights: they lie within a cylinder about the vertical through
+// (x, y, z), `reach.across` wide, from the lowest point's height to the
+// highest's. Each function moves from its value at the cylinder's centre
+// by at most across times its ground part plus half the height times its
+// height part (the turn's fixed cosine and sine stretch by less than a
+// part in a million).
+__attribute__((always_inline)) inline bool turned_off_screen(const cull_rows& rows, const edge_values& centre,
+                                                             const turned_reach& reach) {
+  const __m128d a = _mm_set1_pd(reach.cells_across), h = _mm_set1_pd(reach.half_y);
+  return beyond_one(centre, [&](int p) { return _mm_add_pd(_mm_mul_pd(a, rows.ground[p]), _mm_mul_pd(h, rows.upright[p])); });
+}
+
+// The same with the box of the model's points in its own axes, turned by
+// the placement's own fixed cosine and sine: in those axes each function's
+// ground weights are a = gx cos - gz sin along x and b = gx sin + gz cos
+// along z, and it moves from the box's centre by |a| hx + |b| hz + |gy| hy.
+__attribute__((always_inline)) inline bool box_off_screen(const cull_rows& rows, const edge_values& centre,
+                                                          const turned_reach& reach, const turn_type& turn) {
+  const double c = turn.kind == turn_type::YAW ? turn.cos_yaw / 65536.0 : 1.0;
+  const double s = turn.kind == turn_type::YAW ? turn.sin_yaw / 65536.0 : 0.0;
+  const __m128d vc = _mm_set1_pd(c), vs = _mm_set1_pd(s), sign = _mm_set1_pd(-0.0);
+  const __m128d xm = _mm_set1_pd(reach.centre_x), zm = _mm_set1_pd(reach.centre_z);
+  const __m128d hx = _mm_set1_pd(reach.half_x), hz = _mm_set1_pd(reach.half_z), hy = _mm_set1_pd(reach.half_y);
+  __m128d below = _mm_setzero_pd();
+#pragma GCC unroll 3
+  for (int p = 0; p < 3; ++p) {
+    const __m128d a = _mm_sub_pd(_mm_mul_pd(rows.gx[p], vc), _mm_mul_pd(rows.gz[p], vs));
+    const __m128d b = _mm_add_pd(_mm_mul_pd(rows.gx[p], vs), _mm_mul_pd(rows.gz[p], vc));
+    const __m128d at_centre = _mm_add_pd(centre.v[p], _mm_add_pd(_mm_mul_pd(a, xm), _mm_mul_pd(b, zm)));
+    const __m128d spread = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_andnot_pd(sign, a), hx), _mm_mul_pd(_mm_andnot_pd(sign, b), hz)),
+                                      _mm_mul_pd(rows.upright[p], hy));
+    below = _mm_or_pd(below, _mm_cmplt_pd(_mm_add_pd(at_centre, spread), _mm_setzero_pd()));
+  }
+  return _mm_movemask_pd(below) != 0;
 }
 
 // A model culled whole: nothing of it is projected, nothing of it shows.
@@ -590,27 +670,66 @@ int64_t model_reach(const object_type* model) { return widest_point(model->point
 turned_reach model_turned_reach(const object_type* model) {
   const double per_cell = yscale > 1 ? yscale : 1;
   double across = 0, height = 0;
+  fixed low[3] = {0, 0, 0}, high[3] = {0, 0, 0};  // x, y, z
   if (avx2_reach(model->npoints)) {
-    turned_squares_avx2(model->points, model->npoints, per_cell, across, height);
+    __m128i lo, hi;
+    turned_squares_avx2(model->points, model->npoints, per_cell, across, height, lo, hi);
+    std::memcpy(low, &lo, sizeof low);
+    std::memcpy(high, &hi, sizeof high);
   } else {
     for (int32_t i = 0; i < model->npoints; ++i) {
       const point_type& p = model->points[i];
       const double x = p.x, z = p.z;
       across = std::max(across, x * x + z * z);
       height = std::max(height, std::abs(p.y / per_cell));
+      const fixed c[3] = {p.x, p.y, p.z};
+      for (int a = 0; a < 3; ++a) {
+        low[a] = i ? std::min(low[a], c[a]) : c[a];
+        high[a] = i ? std::max(high[a], c[a]) : c[a];
+      }
     }
   }
+  turned_reach r;
   // Two units more, as in widest_point.
-  return {static_cast<int64_t>(std::sqrt(across)) + 2, static_cast<int64_t>(height) + 2};
+  r.across = static_cast<int64_t>(std::sqrt(across)) + 2;
+  r.height = static_cast<int64_t>(height) + 2;
+  // The turn's fixed cosine and sine stretch by less than a part in a
+  // million: the cylinder's reaches are taken a little longer.
+  r.cells_across = static_cast<double>(r.across) / 65536.0 * 1.0001;
+  r.cells_radius = static_cast<double>(r.across + r.height) / 65536.0;
+  double* const centre[3] = {&r.centre_x, &r.centre_y, &r.centre_z};
+  double* const half[3] = {&r.half_x, &r.half_y, &r.half_z};
+  for (int a = 0; a < 3; ++a) {
+    *centre[a] = (static_cast<double>(low[a]) + high[a]) / 131072.0;
+    *half[a] = (static_cast<double>(high[a]) - low[a]) / 131072.0;
+  }
+  r.half_y *= 1.0001;
+  return r;
 }
 
 // The cull before the placement is built: most land objects drawn are
-// culled.
+// culled, by the cylinder; the box, tighter for long and flat models,
+// needs the turn's cosine and sine and is tried only on those kept.
 void draw_object_turned(object_type* model, fixed x, fixed y, fixed z, float yaw, const turned_reach& known) {
-  const turned_reach reach = known.across < 0 ? model_turned_reach(model) : known;
+  turned_reach found;
+  const turned_reach& reach = known.across < 0 ? (found = model_turned_reach(model)) : known;
   y = standing_height(x, y, z);
-  if (turned_off_screen(x, y, z, static_cast<double>(reach.across) / 65536.0, static_cast<double>(reach.height) / 65536.0)) {
-    mark_culled(model);
+  const cull_rows& rows = rows_of(*active_camera, yscale);
+  eye_offset d;
+  if (near_enough(rows, x, y, z, reach.cells_radius, d)) {
+    // The functions at the cylinder's and the box's centre height.
+    const edge_values centre = edges_at(rows, rows.tight, d.dz, d.dx, d.dy + reach.centre_y);
+    if (turned_off_screen(rows, centre, reach)) {
+      mark_culled(model);
+      return;
+    }
+    placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);
+    pl.main = turn_of(0.0f, yaw, 0.0f);
+    if (box_off_screen(rows, centre, reach, pl.main)) {
+      mark_culled(model);
+      return;
+    }
+    draw_kept(model, pl);
     return;
   }
   placement_type pl = make_placement(x, y, z, 1.0f, 1.0f, 1.0f, 0, 0, 0);

@@ -46,10 +46,13 @@ int64_t model_reach(const object_type* model);
 
 // A bound on a model's points for draws turned by yaw alone: their
 // largest distance from the vertical axis and largest |height|, heights
-// in cells (fixed units). Found with a pass over the points, like
-// model_reach.
+// in cells (fixed units), and the centre and half sizes of the box of
+// their coordinates (cells; y in height steps). Found with a pass over
+// the points, like model_reach; the rest is set with `across`.
 struct turned_reach {
   int64_t across = -1, height = -1;  // -1: not found yet
+  double cells_across, cells_radius;  // across, and across + height, in cells
+  double centre_x, centre_y, centre_z, half_x, half_y, half_z;
 };
 turned_reach model_turned_reach(const object_type* model);
 

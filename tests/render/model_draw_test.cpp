@@ -257,65 +257,105 @@ TEST_F(model_draw_test, a_model_beyond_one_screen_edge_draws_nothing) {
 }
 
 // Models that cannot show are left out before their points are projected.
-// The same box with one more point 3000 cells out in every direction, used
-// by no triangle, is never left out that way; both must draw the same pixels and depths at
-// every placement around the screen's edges and the near limit, turned,
-// scaled and offset.
+// Each model's twin has one more point 3000 cells out in every direction,
+// used by no triangle, and is never left out that way; both must draw the
+// same pixels and depths at every placement around the screen's edges and
+// the near limit, turned, scaled and offset. Three shapes on the same
+// twelve triangles: a box standing on its origin, a long flat one beside
+// its origin reaching below it (its box is much tighter than its cylinder),
+// and a tall one narrowing to the top; seen by a camera along the axes
+// and by one turned about all three.
 TEST_F(model_draw_test, leaving_out_unseen_models_changes_no_pixel) {
-  const std::string box =
-      "8, -1,0,-1, 1,0,-1, 1,0,1, -1,0,1, -1,10,-1, 1,10,-1, 1,10,1, -1,10,1,\n12,"
-      "0,1,1,2,126,126,1,126,1,6, 0,1,1,3,1,126,2,126,126,6, 4,1,1,5,126,1,6,126,126,6,"
+  const std::string triangles =
+      "\n12,0,1,1,2,126,126,1,126,1,6, 0,1,1,3,1,126,2,126,126,6, 4,1,1,5,126,1,6,126,126,6,"
       "4,1,1,6,126,126,7,1,126,6, 0,1,1,1,126,1,5,126,126,6, 0,1,1,5,126,126,4,1,126,6,"
       "1,1,1,2,126,1,6,126,126,6, 1,1,1,6,126,126,5,1,126,6, 2,1,1,3,126,1,7,126,126,6,"
       "2,1,1,7,126,126,6,1,126,6, 3,1,1,0,126,1,4,126,126,6, 3,1,1,4,126,126,7,1,126,6,\n";
-  std::string wide = "Poly \"w\" 0,0, 0,\n9," + box.substr(2);
-  wide.insert(wide.find("\n12,"), " 3000,3000,3000,");
-  object_type small, big;
-  load_text(&small, "Poly \"s\" 0,0, 0,\n" + box);
-  load_text(&big, wide);
-  ASSERT_EQ(big.npoints, 9);
-  ASSERT_TRUE(big.points[8].x == 3000 * ONE && big.points[8].z == 3000 * ONE);
-  std::mt19937 rng(8);
-  const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  int shown = 0, hidden = 0;
-  // The last 1500 close to the eye (0.6 to 10 cells), where a bound too
-  // short by a fraction of a cell leaves many pixels out; half of them
-  // turned by yaw alone, whose bound is a cylinder.
-  for (int i = 0; i < 4500; ++i) {
-    const double depth = i >= 3000 ? r(-99.4, -90) : i % 3 == 0 ? r(-3, 4) : r(-5, 60);
-    // Close ones mostly straddle the left or right edge, within 2 cells.
-    const double half_width = (depth + 100) * 0.5;
-    const double x = i >= 3000 && i % 5 ? (i % 4 < 2 ? -1 : 1) * (half_width + r(-2, 2)) : r(-1.2, 1.2) * half_width;
-    const double y = r(-1.2, 1.2) * (depth + 100) * 0.32 * 5;
-    const float a = i % 4 == 0 ? 0.0f : static_cast<float>(r(-3, 3));
-    const float b = static_cast<float>(r(-3, 3)), c = i % 4 == 1 ? 0.0f : static_cast<float>(r(-3, 3));
-    const float s = i % 5 == 0 ? static_cast<float>(r(0.3, 3)) : 1.0f;
-    const fixed ox = i % 6 == 0 ? static_cast<fixed>(r(-3, 3) * ONE) : 0;
-    const fixed px = static_cast<fixed>(x * ONE), py = static_cast<fixed>(y * ONE), pz = static_cast<fixed>(depth * ONE);
-    // The three forms, and each with the reach found beforehand.
-    const auto draw = [&](object_type* m) {
-      if (i % 6 == 3 || (i >= 3000 && i % 2))
-        draw_object_turned(m, px, py, pz, b, model_turned_reach(m));
-      else if (i % 6 == 5)
-        draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0, model_reach(m));
-      else if (i % 6 == 4)
-        draw_object_ex(m, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox, model_reach(m));
-      else if (i % 2)
-        draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0);
-      else
-        draw_object_ex(m, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox);
-    };
-    clear();
-    draw(&small);
-    const std::vector<uint8_t> p1 = pixels;
-    const std::vector<uint32_t> d1 = depths;
-    clear();
-    draw(&big);
-    ASSERT_TRUE(p1 == pixels && d1 == depths) << "placement " << i << " at " << x << ", " << y << ", " << depth;
-    (untouched() ? hidden : shown)++;
-  }
-  EXPECT_GT(shown, 300);  // the sweep reaches both sides of every edge
-  EXPECT_GT(hidden, 300);
+  const char* const shapes[] = {
+      "-1,0,-1, 1,0,-1, 1,0,1, -1,0,1, -1,10,-1, 1,10,-1, 1,10,1, -1,10,1,",
+      "2,-3,-0.4, 9,-3,-0.4, 9,-3,0.7, 2,-3,0.7, 2,4,-0.4, 9,4,-0.4, 9,4,0.7, 2,4,0.7,",
+      "-1.5,0,-1.5, 1.5,0,-1.5, 1.5,0,1.5, -1.5,0,1.5, -0.2,30,-0.2, 0.2,30,-0.2, 0.2,30,0.2, -0.2,30,0.2,"};
+  camera_type turned = cam;
+  turned.yaw = 0.9f;
+  turned.pitch = -0.45f;
+  turned.roll = 0.12f;
+  turned.update_camera_matrix();
+  turned.eye_x = 7 * ONE;
+  turned.eye_y = 40 * ONE;
+  for (int shape = 0; shape < 3; ++shape)
+    for (camera_type* view : {&cam, &turned}) {
+      active_camera = view;
+      object_type small, big;
+      load_text(&small, std::string("Poly \"s\" 0,0, 0,\n8, ") + shapes[shape] + triangles);
+      load_text(&big, std::string("Poly \"w\" 0,0, 0,\n9, ") + shapes[shape] + " 3000,3000,3000," + triangles);
+      ASSERT_EQ(big.npoints, 9);
+      ASSERT_TRUE(big.points[8].x == 3000 * ONE && big.points[8].z == 3000 * ONE);
+      // A camera-space offset (right, up, depth) as world coordinates: the
+      // camera's rows (of dz, dx, dy) inverted.
+      const auto world = [&](double right, double up, double depth, fixed& px, fixed& py, fixed& pz) {
+        const auto m = [&](int row, int col) { return view->m[row + 3 * col] / 65536.0; };
+        const auto det3 = [&](int c0, int c1, int c2, const double* v) {
+          const auto e = [&](int row, int col) { return col == 3 ? v[row] : m(row, col); };
+          return e(0, c0) * (e(1, c1) * e(2, c2) - e(2, c1) * e(1, c2)) -
+                 e(0, c1) * (e(1, c0) * e(2, c2) - e(2, c0) * e(1, c2)) +
+                 e(0, c2) * (e(1, c0) * e(2, c1) - e(2, c0) * e(1, c1));
+        };
+        const double c[3] = {right, up, depth}, det = det3(0, 1, 2, c);
+        pz = static_cast<fixed>(det3(3, 1, 2, c) / det * ONE) + view->eye_z;
+        px = static_cast<fixed>(det3(0, 3, 2, c) / det * ONE) + view->eye_x;
+        py = static_cast<fixed>(det3(0, 1, 3, c) / det * ONE) + view->eye_y;
+      };
+      std::mt19937 rng(8 + shape);
+      const auto r = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+      int shown = 0, hidden = 0, culled = 0;
+      // The last 1500 close to the eye (0.6 to 10 cells), where a bound too
+      // short by a fraction of a cell leaves many pixels out; half of them
+      // turned by yaw alone, whose bound is a cylinder and then a box.
+      for (int i = 0; i < 4500; ++i) {
+        const double depth = i >= 3000 ? r(0.6, 10) : i % 3 == 0 ? r(97, 104) : r(95, 160);
+        // Close ones mostly straddle the left or right edge, within 2 cells.
+        const double half_width = depth * 0.5;
+        const double x = i >= 3000 && i % 5 ? (i % 4 < 2 ? -1 : 1) * (half_width + r(-2, 2)) : r(-1.2, 1.2) * half_width;
+        // Up is in height steps for the camera along the axes, in cells for
+        // the turned one (the screen's top and bottom at 0.31 depth).
+        const double y = r(-1.2, 1.2) * depth * (view == &cam ? 0.32 * 5 : 0.5);
+        const float a = i % 4 == 0 ? 0.0f : static_cast<float>(r(-3, 3));
+        const float b = static_cast<float>(r(-3, 3)), c = i % 4 == 1 ? 0.0f : static_cast<float>(r(-3, 3));
+        const float s = i % 5 == 0 ? static_cast<float>(r(0.3, 3)) : 1.0f;
+        const fixed ox = i % 6 == 0 ? static_cast<fixed>(r(-3, 3) * ONE) : 0;
+        fixed px, py, pz;
+        world(x, y, depth, px, py, pz);
+        // The three forms, and each with the reach found beforehand.
+        const auto draw = [&](object_type* m) {
+          if (i % 6 == 3 || (i >= 3000 && i % 2))
+            draw_object_turned(m, px, py, pz, b, model_turned_reach(m));
+          else if (i % 6 == 5)
+            draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0, model_reach(m));
+          else if (i % 6 == 4)
+            draw_object_ex(m, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox, model_reach(m));
+          else if (i % 2)
+            draw_object(m, px, py, pz, a, b, c, s, 1, s, ox, ox, 0);
+          else
+            draw_object_ex(m, px, py, pz, a, b, c, 1, s, 1, 0, ox, ox, c, a, b, ox, 0, ox);
+        };
+        clear();
+        draw(&small);
+        culled += small.flags_clear;
+        const std::vector<uint8_t> p1 = pixels;
+        const std::vector<uint32_t> d1 = depths;
+        clear();
+        draw(&big);
+        ASSERT_TRUE(p1 == pixels && d1 == depths)
+            << "shape " << shape << " camera " << (view == &turned) << " placement " << i << " at " << x << ", " << y
+            << ", " << depth;
+        (untouched() ? hidden : shown)++;
+      }
+      // The sweep reaches both sides of every edge, and the cull leaves
+      // many placements out.
+      EXPECT_GT(shown, 300) << shape;
+      EXPECT_GT(hidden, 300) << shape;
+      EXPECT_GT(culled, 200) << shape;
+    }
 }
 
 // The textured draw makes the rasteriser's rejections before the back-face
@@ -515,8 +555,8 @@ TEST_F(model_draw_test, model_reach_bounds_the_longest_point_closely) {
 }
 
 // The AVX2 reaches take four points a step, the last step overlapping the
-// one before: the same bounds as the plain loops for every count, with the
-// longest point anywhere and coordinates at the extremes.
+// one before: the same bounds and box as the plain loops for every count,
+// with the longest point anywhere and coordinates at the extremes.
 TEST_F(model_draw_test, both_builds_find_the_same_reaches) {
   if (!avx2_model_triangles_available()) GTEST_SKIP() << "no AVX2";
   std::mt19937 rng(41);
@@ -548,6 +588,25 @@ TEST_F(model_draw_test, both_builds_find_the_same_reaches) {
     ASSERT_EQ(plain, chosen) << "trial " << trial << " of " << n << " points";
     ASSERT_EQ(plain_turned.across, chosen_turned.across) << "trial " << trial;
     ASSERT_EQ(plain_turned.height, chosen_turned.height) << "trial " << trial;
+    // The box: both builds alike, its centre and sides at the points' extremes.
+    const double* const plain_box = &plain_turned.centre_x;
+    const double* const chosen_box = &chosen_turned.centre_x;
+    for (int f = 0; f < 6; ++f) ASSERT_EQ(plain_box[f], chosen_box[f]) << "trial " << trial << " field " << f;
+    fixed low_x = INT32_MAX, high_x = INT32_MIN, low_y = INT32_MAX, high_y = INT32_MIN, low_z = INT32_MAX, high_z = INT32_MIN;
+    for (int32_t i = 0; i < n; ++i) {
+      low_x = std::min(low_x, m.points[i].x);
+      high_x = std::max(high_x, m.points[i].x);
+      low_y = std::min(low_y, m.points[i].y);
+      high_y = std::max(high_y, m.points[i].y);
+      low_z = std::min(low_z, m.points[i].z);
+      high_z = std::max(high_z, m.points[i].z);
+    }
+    ASSERT_EQ((chosen_turned.centre_x - chosen_turned.half_x) * 65536, low_x) << "trial " << trial;
+    ASSERT_EQ((chosen_turned.centre_x + chosen_turned.half_x) * 65536, high_x) << "trial " << trial;
+    ASSERT_EQ((chosen_turned.centre_z - chosen_turned.half_z) * 65536, low_z) << "trial " << trial;
+    ASSERT_EQ((chosen_turned.centre_z + chosen_turned.half_z) * 65536, high_z) << "trial " << trial;
+    ASSERT_EQ(chosen_turned.centre_y * 131072, static_cast<double>(low_y) + high_y) << "trial " << trial;
+    ASSERT_GE(chosen_turned.half_y * 131072, static_cast<double>(high_y) - low_y) << "trial " << trial;
     m.npoints = 1;
     differing += model_reach(&m) != chosen;
   }
