@@ -216,10 +216,10 @@ struct row_geometry {
 };
 
 // The objects standing on cells whose corner is surely past one screen
-// edge are culled whole by the model drawing: it culls a model when the
-// bounds on each camera axis of its points, moved `reach` from the
-// model's origin, are all past one edge (more than a pixel, as the forms
-// here). An object stands half a cell along the row and down the rows
+// edge are culled whole by the model drawing: it culls a turned model
+// when one edge's function at the model's origin, moved by what its
+// points can add on each camera axis (at most `reach`), stays past the
+// edge (more than a pixel, as the forms here). An object stands half a cell along the row and down the rows
 // from its corner at the corner's height, so the screen forms moved out
 // by the reach on every axis, that half cell and a cell's slack for the
 // roundings find the columns whose objects the model drawing culls.
@@ -251,6 +251,10 @@ inline double object_axis_reach(const camera_type& cam, int32_t vs, int32_t k, d
   double longest = 0, farthest = 0;
   for (int a = 0; a < 3; ++a) {
     const double mz = m[a] / 65536.0, mx = m[a + 3] / 65536.0, my = m[a + 6] / 65536.0 * k;
+    // Rows whose sums could wrap within 4096 / k cells: the model drawing
+    // culls nothing.
+    if ((std::abs(mz) + std::abs(mx) + std::abs(my)) * (4096.0 / k) + std::abs(m[a + 9] / 65536.0) >= 29000.0)
+      return -1;
     longest = std::max(longest, std::sqrt(mz * mz + mx * mx + my * my));
     farthest = std::max(farthest, ground * (std::abs(mz) + std::abs(mx)) + up * std::abs(m[a + 6] / 65536.0) +
                                       std::abs(m[a + 9] / 65536.0));
