@@ -251,12 +251,14 @@ __attribute__((noinline)) void keep_rows(const camera_type& cam, int32_t k) {
     gx[e] = w[0] * mx[0] + w[1] * mx[1] + w[2] * mx[2];
     gy[e] = w[0] * my[0] + w[1] * my[1] + w[2] * my[2];
     const double s = w[0] * shift[0] + w[1] * shift[1] + w[2] * shift[2] - w[3];
-    // A point's camera sums are a few 2^-16 cells below the true ones (each
+    // A point's camera sums lie a few 2^-16 cells below the true ones (each
     // fixmul rounds down): a quarter of a cell for the placements with
-    // scales, offsets and rotations, 1/64 for those turned by yaw alone.
+    // scales, offsets and rotations; for those turned by yaw alone, whose
+    // ground coordinates are each two fixmuls and whose camera sums three,
+    // under 8 units in all: 1/1024 of a cell.
     const double weight = std::abs(w[0]) + std::abs(w[1]) + std::abs(w[2]);
     loose[e] = s - weight * 0.25;
-    tight[e] = s - weight / 64;
+    tight[e] = s - weight / 1024;
     length[e] = std::sqrt(gz[e] * gz[e] + gx[e] * gx[e] + gy[e] * gy[e] * k * k);
     ground[e] = std::sqrt(gz[e] * gz[e] + gx[e] * gx[e]);
     upright[e] = std::abs(gy[e]);
