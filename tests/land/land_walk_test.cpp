@@ -444,21 +444,36 @@ void place_camera(land_type& l, const view& v) {
   l.camera.update_camera_matrix();
 }
 
+// The frame, depths and a patterned texture in the test's own buffers, the
+// game's put back however the test ends.
+struct own_buffers {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(SCREEN_BYTES), texture = std::vector<uint8_t>(TEXTURE_BYTES);
+  std::vector<uint32_t> depths = std::vector<uint32_t>(SCREEN_BYTES);
+  uint8_t* const saved_pixels = double_buffer;
+  uint32_t* const saved_depths = z_buffer;
+  uint8_t* const saved_texture = texture_buffer;
+  own_buffers() {
+    for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
+    double_buffer = pixels.data();
+    z_buffer = depths.data();
+    texture_buffer = texture.data();
+  }
+  ~own_buffers() {
+    double_buffer = saved_pixels;
+    z_buffer = saved_depths;
+    texture_buffer = saved_texture;
+  }
+};
+
 std::string where(const view& v) {
   return ::testing::PrintToString(std::vector<double>{v.yaw, v.pitch, v.roll, v.height, v.x, v.z});
 }
 
 TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
   ASSERT_EQ(l.set_view_size(128), 1);
-  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
-  std::vector<uint32_t> depths(SCREEN_BYTES);
-  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
-  uint8_t* const saved_pixels = double_buffer;
-  uint32_t* const saved_depths = z_buffer;
-  uint8_t* const saved_texture = texture_buffer;
-  double_buffer = pixels.data();
-  z_buffer = depths.data();
-  texture_buffer = texture.data();
+  own_buffers own;
+  std::vector<uint8_t>& pixels = own.pixels;
+  std::vector<uint32_t>& depths = own.depths;
   rough_land(l);
   for (const view& v : test_views()) {
     place_camera(l, v);
@@ -495,9 +510,6 @@ TEST_F(LandWalkTest, LeavingOutEmptyTrianglesDrawsTheSameFrame) {
       EXPECT_FALSE(objects[0].empty()) << where(v);
     }
   }
-  double_buffer = saved_pixels;
-  z_buffer = saved_depths;
-  texture_buffer = saved_texture;
 }
 
 
@@ -568,15 +580,9 @@ TEST_F(LandWalkTest, RowsEightAtATimeMakeTheScalarLoopsCalls) {
 // the map's edges (the tiles of its first row and column).
 TEST_F(LandWalkTest, SortedRunsDrawTheSingleTrianglesFrame) {
   if (!land_rows::vector_rows()) GTEST_SKIP() << "no AVX2 on this CPU";
-  std::vector<uint8_t> pixels(SCREEN_BYTES), texture(TEXTURE_BYTES);
-  std::vector<uint32_t> depths(SCREEN_BYTES);
-  for (int i = 0; i < TEXTURE_BYTES; ++i) texture[i] = static_cast<uint8_t>(i * 7 + i / 128);
-  uint8_t* const saved_pixels = double_buffer;
-  uint32_t* const saved_depths = z_buffer;
-  uint8_t* const saved_texture = texture_buffer;
-  double_buffer = pixels.data();
-  z_buffer = depths.data();
-  texture_buffer = texture.data();
+  own_buffers own;
+  std::vector<uint8_t>& pixels = own.pixels;
+  std::vector<uint32_t>& depths = own.depths;
   rough_land(l);
   settings.obj_nodraw = 1;
   std::vector<view> views = test_views();
@@ -606,9 +612,6 @@ TEST_F(LandWalkTest, SortedRunsDrawTheSingleTrianglesFrame) {
     }
   }
   EXPECT_GT(drawn, 60);
-  double_buffer = saved_pixels;
-  z_buffer = saved_depths;
-  texture_buffer = saved_texture;
 }
 
 // The sorted runs hold the scalar loops' calls in their order, each

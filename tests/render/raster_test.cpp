@@ -30,6 +30,19 @@ class raster_test : public tf_test::render_fixture {
     for (int i = 0; i < TILE_SIZE; ++i) tile[i] = static_cast<uint8_t>(1 + i % 191);
   }
   std::vector<uint8_t> tile = std::vector<uint8_t>(TILE_SIZE);
+
+  // Runs f with the CPU's span routine, then with the scalar one.
+  template <class F>
+  void with_both_span_builds(F f) {
+    struct restore_spans {
+      ~restore_spans() { use_scalar_spans(false); }
+    } restore;
+    for (const bool scalar : {false, true}) {
+      SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
+      use_scalar_spans(scalar);
+      f();
+    }
+  }
 };
 
 raster_vertex vtx(int32_t x, int32_t y, fixed z = 10 * ONE, int32_t u = 0, int32_t v = 0) {
@@ -666,12 +679,7 @@ TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
   }
   const sorted_triangles lists{corners.data(), offsets[0].data(), offsets[1].data(), offsets[2].data(),
                                texels.data(), tile_at.data()};
-  struct restore_spans {
-    ~restore_spans() { use_scalar_spans(false); }
-  } restore;
-  for (const bool scalar : {false, true}) {
-    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
-    use_scalar_spans(scalar);
+  with_both_span_builds([&] {
     int drawn = 0;
     for (int32_t start = 0; start < n; start += 40) {
       const int32_t end = std::min(n, start + 40);
@@ -693,7 +701,7 @@ TEST_F(raster_test, sorted_runs_draw_as_single_triangles) {
       drawn += single != std::vector<uint8_t>(SCREEN_BYTES, BACKGROUND);
     }
     EXPECT_GT(drawn, n / 60);
-  }
+  });
 }
 
 // On screen, three rows or more, with just one of u, v or the depth beyond
@@ -705,12 +713,7 @@ TEST_F(raster_test, on_screen_walk_limits_one_at_a_time_match_the_rules) {
   const auto range = [&](int64_t lo, int64_t hi) {
     return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
   };
-  struct restore_spans {
-    ~restore_spans() { use_scalar_spans(false); }
-  } restore;
-  for (const bool scalar : {false, true}) {
-    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
-    use_scalar_spans(scalar);
+  with_both_span_builds([&] {
     std::mt19937 same(4321);
     rng = same;
     clear();
@@ -738,7 +741,7 @@ TEST_F(raster_test, on_screen_walk_limits_one_at_a_time_match_the_rules) {
       ASSERT_TRUE(pixels == ref.pixels) << "triangle " << i;
       ASSERT_TRUE(depths == ref.depths) << "triangle " << i;
     }
-  }
+  });
 }
 
 }  // namespace
@@ -753,12 +756,7 @@ TEST_F(raster_test, short_triangles_in_rows_sharing_columns_match_the_rules) {
   const auto range = [&](int64_t lo, int64_t hi) {
     return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
   };
-  struct restore_spans {
-    ~restore_spans() { use_scalar_spans(false); }
-  } restore;
-  for (const bool scalar : {false, true}) {
-    SCOPED_TRACE(scalar ? "scalar spans" : "chosen spans");
-    use_scalar_spans(scalar);
+  with_both_span_builds([&] {
     clear();
     reference_frame ref;
     int i = 0;
@@ -777,6 +775,6 @@ TEST_F(raster_test, short_triangles_in_rows_sharing_columns_match_the_rules) {
           ASSERT_TRUE(depths == ref.depths) << "triangle " << i;
           x += w;
         }
-  }
+  });
 }
 }  // namespace
