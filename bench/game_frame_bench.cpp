@@ -125,57 +125,18 @@ void BM_game_frame_models(benchmark::State& state) {
 void BM_game_frame_points(benchmark::State& state) { frame_next_to_plain(state, use_scalar_points, "scalar_ratio"); }
 // The landscape's triangles one call each instead of in sorted runs.
 void BM_game_frame_runs(benchmark::State& state) { frame_next_to_plain(state, use_single_land_triangles, "single_ratio"); }
-BENCHMARK(BM_game_frame_spans)
-    ->ArgsProduct({{128, 256}, {1, 0}})
-    ->ArgNames({"view", "inside"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_game_frame_models)
-    ->ArgsProduct({{128, 256}, {1, 0}})
-    ->ArgNames({"view", "inside"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_game_frame_points)
-    ->ArgsProduct({{128, 256}, {1, 0}})
-    ->ArgNames({"view", "inside"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_game_frame_runs)
-    ->ArgsProduct({{128, 256}, {1, 0}})
-    ->ArgNames({"view", "inside"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-
-// The same frames with the landscape's rows eight at a time, each timed
-// next to one walked by the scalar loops; `scalar_ratio` is the median of
-// scalar / chosen.
+// The landscape's rows walked by the scalar loops instead of eight at a time.
 void BM_game_frame_rows(benchmark::State& state) {
-  prepare_game();
-  const int32_t old = view_size;
-  land.set_view_size(static_cast<int32_t>(state.range(0)));
-  new_world(state.range(1) ? -1 : 1);
-  std::vector<double> ratios;
-  const auto timed = [](bool scalar) {
-    land_rows::use_scalar_rows(scalar);
-    const auto start = std::chrono::steady_clock::now();
-    game_frame();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  for (auto _ : state) {
-    const double scalar = timed(true), chosen = timed(false);
-    state.SetIterationTime(chosen);
-    ratios.push_back(scalar / chosen);
-  }
-  land_rows::use_scalar_rows(false);
-  land.set_view_size(old);
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["scalar_ratio"] = ratios[ratios.size() / 2];
+  frame_next_to_plain(state, land_rows::use_scalar_rows, "scalar_ratio");
 }
-BENCHMARK(BM_game_frame_rows)
-    ->ArgsProduct({{128, 256}, {1, 0}})
-    ->ArgNames({"view", "inside"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+
+void both_views(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{128, 256}, {1, 0}})->ArgNames({"view", "inside"})->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_game_frame_spans)->Apply(both_views);
+BENCHMARK(BM_game_frame_models)->Apply(both_views);
+BENCHMARK(BM_game_frame_points)->Apply(both_views);
+BENCHMARK(BM_game_frame_runs)->Apply(both_views);
+BENCHMARK(BM_game_frame_rows)->Apply(both_views);
 
 }  // namespace

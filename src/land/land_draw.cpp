@@ -27,9 +27,7 @@ struct render_sink {
       draw_object(o, x, y, z, 0.0f, yaw, 0.0f, 1.0f, 1.0f, 1.0f, 0, 0, 0);
       return;
     }
-    turned_reach& r = reach[model];
-    if (r.across < 0) r = model_turned_reach(o);
-    draw_object_turned(o, x, y, z, yaw, r);
+    draw_object_turned(o, x, y, z, yaw, reach_of(model));
   }
   // The longest reach of any model, with every model's reach found: the
   // land's objects are all drawn turned. That pass over every model's
@@ -39,8 +37,7 @@ struct render_sink {
     if (every_object || active_camera != camera || view_size <= 128) return -1;
     int64_t longest = 0;
     for (int k = 0; k < NUM_OBJECTS; ++k) {
-      turned_reach& r = reach[k];
-      if (r.across < 0) r = model_turned_reach(&object_table[k]);
+      const turned_reach& r = reach_of(k);
       longest = std::max(longest, r.across + r.height);
     }
     return static_cast<double>(longest) / 65536.0;
@@ -48,9 +45,13 @@ struct render_sink {
   // One model's: the walk tests each object of a skipped cell.
   double object_reach(int model) {
     if (every_object || active_camera != camera || model >= NUM_OBJECTS) return -1;
+    const turned_reach& r = reach_of(model);
+    return static_cast<double>(r.across + r.height) / 65536.0;
+  }
+  const turned_reach& reach_of(int model) {
     turned_reach& r = reach[model];
     if (r.across < 0) r = model_turned_reach(&object_table[model]);
-    return static_cast<double>(r.across + r.height) / 65536.0;
+    return r;
   }
   turned_reach reach[NUM_OBJECTS];
   const camera_type* camera = nullptr;

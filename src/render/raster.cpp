@@ -500,6 +500,36 @@ __attribute__((always_inline)) inline __m128i halfway(__m128i a, __m128i b) {
   return texel_depth_lanes(_mm_slli_epi32(sum, 15), _mm_srai_epi32(sum, 1));
 }
 
+// A two-row triangle's edges at its lower row, straight from the corners:
+// lanes left and right, columns doubled.
+struct lower_row {
+  __m128i l, r;
+  int32_t xl2, xr2;
+};
+
+__attribute__((always_inline)) inline lower_row flat_top_lower_row(const raster_vertex& p0, const raster_vertex& p1,
+                                                                   const raster_vertex& p2, __m128i c0, __m128i c1,
+                                                                   __m128i c2) {
+  return {halfway(c0, c2), halfway(c1, c2), p0.sx + p2.sx, p1.sx + p2.sx};
+}
+
+// The top row is one point. The upper short edge reaches its end at the
+// lower row, or halfway to it.
+__attribute__((always_inline)) inline lower_row point_top_lower_row(const raster_vertex& p0, const raster_vertex& p1,
+                                                                    const raster_vertex& p2, __m128i c0, __m128i c1,
+                                                                    __m128i c2) {
+  lower_row e{at_corner(c1), halfway(c0, c2), 2 * p1.sx, p0.sx + p2.sx};
+  if (p1.sy == p2.sy) {
+    e.l = halfway(c0, c1);
+    e.xl2 = p0.sx + p1.sx;
+  }
+  if (e.xl2 > e.xr2) {
+    std::swap(e.l, e.r);
+    std::swap(e.xl2, e.xr2);
+  }
+  return e;
+}
+
 // Two rows, sorted as for fill_triangle. On screen the edges at the lower
 // row are one slope step from the top, so the spans are drawn straight from
 // the corners; the values are those the walk of fill_triangle reaches. An
@@ -517,43 +547,25 @@ __attribute__((always_inline)) inline void fill_two_rows_with(const raster_verte
     fill_triangle(p0, p1, p2, tile);
     return;
   }
-  __m128i l, r;
-  int32_t xl2, xr2;
+  lower_row e;
   if (p0.sy == p1.sy) {
     if (p0.sx == p1.sx) return;  // both edges in one column all the way
     const __m128i left = at_corner(c0), across = _mm_sub_epi32(at_corner(c1), left);
-    l = halfway(c0, c2);
-    r = halfway(c1, c2);
-    xl2 = p0.sx + p2.sx;
-    xr2 = p1.sx + p2.sx;
+    e = flat_top_lower_row(p0, p1, p2, c0, c1, c2);
     if constexpr (requires { Span::draw_pair; }) {
       // The lower row is at most half as wide as the upper: both short
       // spans in one window (an empty lower row draws nothing there).
       if (p1.sx - p0.sx <= 3) {
-        Span::draw_pair(tile, p0.sy, p0.sx, p1.sx, left, across, xl2 >> 1, xr2 >> 1, l, _mm_sub_epi32(r, l));
+        Span::draw_pair(tile, p0.sy, p0.sx, p1.sx, left, across, e.xl2 >> 1, e.xr2 >> 1, e.l, _mm_sub_epi32(e.r, e.l));
         return;
       }
     }
     draw_on_screen_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, across);
   } else {
-    // The top row is one point. The upper short edge reaches its end at
-    // the lower row, or halfway to it.
-    r = halfway(c0, c2);
-    xr2 = p0.sx + p2.sx;
-    if (p1.sy == p2.sy) {
-      l = halfway(c0, c1);
-      xl2 = p0.sx + p1.sx;
-    } else {
-      l = at_corner(c1);
-      xl2 = 2 * p1.sx;
-    }
-    if (xl2 > xr2) {
-      std::swap(l, r);
-      std::swap(xl2, xr2);
-    }
+    e = point_top_lower_row(p0, p1, p2, c0, c1, c2);
   }
-  const int32_t xl = xl2 >> 1, xr = xr2 >> 1;
-  if (xl < xr) draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, l, _mm_sub_epi32(r, l));
+  const int32_t xl = e.xl2 >> 1, xr = e.xr2 >> 1;
+  if (xl < xr) draw_on_screen_span<Span>(tile, p0.sy + 1, xl, xr, e.l, _mm_sub_epi32(e.r, e.l));
 }
 
 // Sorted as for fill_triangle, two rows or more; on screen here, others
@@ -673,31 +685,15 @@ template <class Span>
 __attribute__((always_inline)) inline void fill_two_rows_clipped(const raster_vertex& p0, const raster_vertex& p1,
                                                                  const raster_vertex& p2, const uint8_t* tile) {
   const __m128i c0 = row_depth_texel(p0), c1 = row_depth_texel(p1), c2 = row_depth_texel(p2);
-  __m128i l, r;
-  int32_t xl2, xr2;
+  lower_row e;
   if (p0.sy == p1.sy) {
     const __m128i left = at_corner(c0);
     draw_clipped_span<Span>(tile, p0.sy, p0.sx, p1.sx, left, _mm_sub_epi32(at_corner(c1), left));
-    l = halfway(c0, c2);
-    r = halfway(c1, c2);
-    xl2 = p0.sx + p2.sx;
-    xr2 = p1.sx + p2.sx;
+    e = flat_top_lower_row(p0, p1, p2, c0, c1, c2);
   } else {
-    r = halfway(c0, c2);
-    xr2 = p0.sx + p2.sx;
-    if (p1.sy == p2.sy) {
-      l = halfway(c0, c1);
-      xl2 = p0.sx + p1.sx;
-    } else {
-      l = at_corner(c1);
-      xl2 = 2 * p1.sx;
-    }
-    if (xl2 > xr2) {
-      std::swap(l, r);
-      std::swap(xl2, xr2);
-    }
+    e = point_top_lower_row(p0, p1, p2, c0, c1, c2);
   }
-  if (p0.sy < Y_LAST) draw_clipped_span<Span>(tile, p0.sy + 1, xl2 >> 1, xr2 >> 1, l, _mm_sub_epi32(r, l));
+  if (p0.sy < Y_LAST) draw_clipped_span<Span>(tile, p0.sy + 1, e.xl2 >> 1, e.xr2 >> 1, e.l, _mm_sub_epi32(e.r, e.l));
 }
 
 // The on-screen walk's set-up and steps, with the spans clamped; the
